@@ -1,0 +1,24 @@
+// The request registry: request ids ("/7000", "/json", "/vb.htm") bound to their handlers.
+// Every module holds one constant table of WebReq rows; the registry is filled before main
+// runs and emptied after it returns.
+#pragma once
+
+// A request handler receives the request text (never null, possibly empty) and writes the
+// whole response itself; its result is not read.
+using WebReqHandler = int (*)(char* text);
+
+struct WebReq {
+    char id[8];  // "/" and up to six more characters
+    WebReqHandler handler;
+};
+
+constexpr int MAX_WEBREQ_COUNT = 512;
+
+int WebResRegister(const WebReq* table, int count);
+int WebResUnregister(const WebReq* table, int count);
+WebReq* FindWebRes(const char* id);
+int DispatchWebReq(const char* id, char* text);
+
+// Test access: how many slots are in use, and the slot at an index.
+int WebResUsedCount();
+const WebReq* WebResSlot(int index);

@@ -1,0 +1,4 @@
+// The ptz module's request table. Its handlers land with their pages.
+#include "modules/module_tables.h"
+
+std::span<const WebReq> ptz_module_requests() { return {}; }

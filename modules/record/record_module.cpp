@@ -1,0 +1,4 @@
+// The record module's request table. Its handlers land with their pages.
+#include "modules/module_tables.h"
+
+std::span<const WebReq> record_module_requests() { return {}; }

@@ -1,0 +1,34 @@
+#include "platform/devroot/device_root.h"
+
+#include <cstdlib>
+
+namespace nvr {
+
+namespace {
+
+std::string read_device_root() {
+#ifdef NVR_DEVICE_BUILD
+    return {};
+#else
+    const char* root = std::getenv("NVR_ROOT");
+    std::string text = root ? root : "";
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (text == "/") text.clear();
+    return text;
+#endif
+}
+
+}  // namespace
+
+const std::string& device_root() {
+    static const std::string root = read_device_root();
+    return root;
+}
+
+std::string device_path(std::string_view fixed_path) {
+    std::string path = device_root();
+    path.append(fixed_path);
+    return path;
+}
+
+}  // namespace nvr

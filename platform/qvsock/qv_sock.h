@@ -1,0 +1,32 @@
+// The message-socket library: this process's session to the daemon on the local socket
+// "/var/run/qvsocket". Messages go out with qv_sock_send_msg; every reply is handed to the
+// registered callback on the library's receive thread.
+#pragma once
+
+#include <cstdint>
+
+// Header of every frame on the socket, in both directions (24 bytes, little-endian).
+struct qv_msg_header {
+    uint32_t magic;    // kQvSockMagic
+    uint32_t seq;      // sender's sequence number; a reply carries the request's
+    uint32_t pid;      // sending process
+    int32_t type;      // message type (a reply: usually the request type plus 5000)
+    uint32_t flags;    // kQvSockFlag* bits
+    uint32_t size;     // payload bytes that follow the header
+};
+static_assert(sizeof(qv_msg_header) == 24);
+static_assert(__builtin_offsetof(qv_msg_header, type) == 12);
+static_assert(__builtin_offsetof(qv_msg_header, size) == 20);
+
+constexpr uint32_t kQvSockMagic = 0x4B535651;  // "QVSK"
+constexpr uint32_t kQvSockFlagNoPayload = 1;   // reply: payload pointer is null (size 0)
+
+// Called for every reply with (context, header, payload). The payload has one spare byte after
+// its end; it is null when the reply carries no payload.
+using qv_sock_callback = void (*)(void* context, qv_msg_header* header, void* payload);
+
+int qv_sock_init(qv_sock_callback callback, int context, int options, const char* path);
+// Returns 0 when the message was accepted for sending, non-zero when it must be retried
+// (no daemon listening, socket not open).
+int qv_sock_send_msg(int channel, int type, const void* payload, int length, uint64_t flags);
+void qv_sock_uninit();

@@ -1,0 +1,5 @@
+#include "frontend/entry.h"
+
+int main(int argc, char** argv) {
+    return cgi_main(argc, argv);
+}

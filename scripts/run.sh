@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the back end on this machine: builds the executable, prepares a device root of its own
+# (embedded database with a first administrator), starts the daemon stand-in and serves the
+# executable behind lighttpd on 127.0.0.1.
+#   NVR_PORT            port of the web server (default 8080)
+#   NVR_RUN_ROOT        device root (default ./run/root)
+#   NVR_ADMIN_PASSWORD  password of the first administrator "admin" (default: a random one)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+port=${NVR_PORT:-8080}
+root=$(realpath -m "${NVR_RUN_ROOT:-run/root}")
+build=build-run
+www="$root/../www"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNVR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target nvr_cgi daemon_standin qvdb_admin
+
+mkdir -p "$root" "$www/cgi-bin"
+cp "$build/nvr.cgi" "$www/cgi-bin/nvr.cgi"
+
+password_note="(the password set earlier)"
+if [ ! -f "$root/mnt/nand/app/qvdb.db" ] || [ -n "${NVR_ADMIN_PASSWORD:-}" ]; then
+    password=${NVR_ADMIN_PASSWORD:-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')}
+    digest=$(printf '%s' "$password" | md5sum | cut -d' ' -f1)
+    NVR_ROOT="$root" "$build/tools/qvdb_admin/qvdb_admin" adduser admin "$digest" 0
+    password_note=$password
+fi
+
+NVR_ROOT="$root" "$build/tools/daemon_standin/daemon_standin" &
+standin=$!
+cleanup() { kill "$standin" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+
+cat > "$root/../lighttpd.conf" <<CONF
+server.document-root = "$www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.modules = ("mod_cgi", "mod_setenv")
+server.errorlog = "$root/../lighttpd-error.log"
+setenv.add-environment = ("NVR_ROOT" => "$root")
+cgi.assign = (".cgi" => "")
+CONF
+
+cat <<MSG
+The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>
+Sign in as "admin", password: $password_note
+  curl -s -d '{"userName":"admin","md5":"<md5 of the password>"}' \\
+       -H 'Content-Type: application/json' http://127.0.0.1:$port/cgi-bin/nvr.cgi/1000
+Device root: $root   (stop with Ctrl-C)
+MSG
+lighttpd -D -f "$root/../lighttpd.conf"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every fuzz target for a
+# short bounded time, then the whole test suite.
+#   NVR_FUZZ_SECONDS  seconds per fuzz target (default 10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+# The test build shortens the reply-wait poll and the send retry to 200 us, so that no test
+# sleeps through a real wait of the daemon link.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DNVR_SANITIZE=ON \
+      -DNVR_POLL_UNIT_US=200 -DNVR_RETRY_UNIT_US=200 >/dev/null
+cmake --build build-test -j"$jobs"
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DNVR_FUZZ=ON -DNVR_BUILD_TESTS=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    tests/fuzz/run_fuzzers.sh build-fuzz "${NVR_FUZZ_SECONDS:-10}"
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-test --output-on-failure -j2 --timeout 600

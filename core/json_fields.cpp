@@ -1,0 +1,95 @@
+#include "core/json_fields.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+json_object* member_of(json_object* object, const char* key) {
+    // A member whose value is JSON null reads as absent, as json_object_object_get reports it.
+    return object ? json_object_object_get(object, key) : nullptr;
+}
+
+bool row_fits(const JsonField& row, std::size_t record_size) {
+    return row.width > 0 && row.offset <= record_size && row.width <= record_size - row.offset;
+}
+
+void store_int(unsigned char* field, int32_t value) {
+    std::memcpy(field, &value, sizeof value);
+}
+
+int32_t load_int(const unsigned char* field) {
+    int32_t value;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+int json_member_int(json_object* object, const char* key) {
+    return json_object_get_int(member_of(object, key));
+}
+
+void json_member_text(json_object* object, const char* key, char* out, std::size_t size) {
+    if (!out || size == 0)
+        return;
+    const char* text = json_object_get_string(member_of(object, key));
+    std::snprintf(out, size, "%s", text ? text : "(null)");
+}
+
+bool json_member_present(json_object* object, const char* key) {
+    return member_of(object, key) != nullptr;
+}
+
+void json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
+                        std::size_t record_size, JsonAbsent absent) {
+    auto* bytes = static_cast<unsigned char*>(record);
+    for (const JsonField& row : fields) {
+        if (!row_fits(row, record_size))
+            continue;
+        if (absent == JsonAbsent::Keep && !json_member_present(object, row.key))
+            continue;
+        unsigned char* field = bytes + row.offset;
+        if (row.type == JsonFieldType::Int) {
+            store_int(field, json_member_int(object, row.key));
+        } else {
+            json_member_text(object, row.key, reinterpret_cast<char*>(field), row.width);
+        }
+    }
+}
+
+void json_encode_record(json_object* answer, std::span<const JsonField> fields, const void* record,
+                        std::size_t record_size) {
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    for (const JsonField& row : fields) {
+        if (!row_fits(row, record_size))
+            continue;
+        const unsigned char* field = bytes + row.offset;
+        json_object* value;
+        if (row.type == JsonFieldType::Int) {
+            value = json_object_new_int(load_int(field));
+        } else {
+            // A stored text that fills its whole field without a NUL still ends at the field.
+            const char* text = reinterpret_cast<const char*>(field);
+            value = json_object_new_string_len(text, static_cast<int>(strnlen(text, row.width)));
+        }
+        json_object_object_add(answer, row.key, value);
+    }
+}
+
+int json_check_fields(json_object* object, std::span<const JsonField> fields) {
+    for (const JsonField& row : fields) {
+        json_object* member = member_of(object, row.key);
+        if (!member) {
+            if (row.required)
+                return -1;
+            continue;
+        }
+        if (row.type != JsonFieldType::Int)
+            continue;
+        int value = json_object_get_int(member);
+        if (value < row.min || value > row.max)
+            return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+// Declared field tables: one row per JSON member bound to a field of a fixed-size record, read
+// and written by one set of routines so that every request and answer follows the same rules:
+//   - an integer member is read with json-c's integer conversion: an absent member reads 0, a
+//     string holding digits reads as its number;
+//   - a text member is copied as printf "%s" would render it, so an absent member becomes the
+//     text "(null)", cut to the row's width minus one and always NUL-terminated;
+//   - an answer lists the rows in the table's order.
+#pragma once
+
+#include <json-c/json.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+enum class JsonFieldType { Int, Text };
+
+struct JsonField {
+    const char* key = nullptr;
+    JsonFieldType type = JsonFieldType::Int;
+    std::size_t offset = 0;  // of the field in its record
+    std::size_t width = 0;   // bytes a text copy may fill, NUL included (the field or less)
+    bool required = false;   // a check fails when the member is absent
+    int min = INT_MIN;       // a check fails when an integer member reads outside [min, max]
+    int max = INT_MAX;
+
+    // The same row, required and (for an integer) limited to [low, high].
+    constexpr JsonField required_in(int low, int high) const {
+        JsonField row = *this;
+        row.required = true;
+        row.min = low;
+        row.max = high;
+        return row;
+    }
+    constexpr JsonField required_present() const { return required_in(INT_MIN, INT_MAX); }
+    // The same text row copying at most width - 1 characters (a buffer narrower than the field).
+    constexpr JsonField cut_to(std::size_t narrower) const {
+        JsonField row = *this;
+        row.width = std::min(width, narrower);
+        return row;
+    }
+};
+
+template <typename Member>
+constexpr JsonField json_int_row(const char* key, std::size_t offset) {
+    static_assert(std::is_same_v<Member, int32_t>, "integer rows bind int32 fields");
+    return JsonField{key, JsonFieldType::Int, offset, sizeof(int32_t)};
+}
+
+template <typename Member>
+constexpr JsonField json_text_row(const char* key, std::size_t offset) {
+    static_assert(std::is_array_v<Member> && std::is_same_v<std::remove_extent_t<Member>, char>,
+                  "text rows bind char arrays");
+    return JsonField{key, JsonFieldType::Text, offset, sizeof(Member)};
+}
+
+// Rows named by record type and field: offset, width and the field's C type come from the
+// record itself, so a table cannot drift from the struct.
+#define JSON_INT_FIELD(Record, field, key) \
+    json_int_row<decltype(Record::field)>(key, offsetof(Record, field))
+#define JSON_TEXT_FIELD(Record, field, key) \
+    json_text_row<decltype(Record::field)>(key, offsetof(Record, field))
+
+// One table made of several, in the order given (answers share runs of rows).
+template <std::size_t... N>
+constexpr auto join_fields(const std::array<JsonField, N>&... parts) {
+    std::array<JsonField, (N + ...)> all{};
+    std::size_t next = 0;
+    ((std::copy(parts.begin(), parts.end(), all.begin() + next), next += N), ...);
+    return all;
+}
+
+// The system's reading of single members (see the rules above).
+int json_member_int(json_object* object, const char* key);
+void json_member_text(json_object* object, const char* key, char* out, std::size_t size);
+bool json_member_present(json_object* object, const char* key);
+
+// What decoding does with a row whose member is absent.
+enum class JsonAbsent {
+    Default,  // integer 0, text "(null)"
+    Keep,     // the field keeps what the record held
+};
+
+// Low-level forms on raw record bytes; every row must lie within record_size (a row that does
+// not is skipped, never written).
+void json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
+                        std::size_t record_size, JsonAbsent absent);
+void json_encode_record(json_object* answer, std::span<const JsonField> fields, const void* record,
+                        std::size_t record_size);
+
+// Decodes the request object into the record by the table.
+template <typename Record>
+void json_decode_fields(json_object* object, std::span<const JsonField> fields, Record& record,
+                        JsonAbsent absent = JsonAbsent::Default) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    json_decode_record(object, fields, &record, sizeof(Record), absent);
+}
+
+// Adds the table's members, in its order, from the record to the answer object.
+template <typename Record>
+void json_encode_fields(json_object* answer, std::span<const JsonField> fields,
+                        const Record& record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    json_encode_record(answer, fields, &record, sizeof(Record));
+}
+
+// 0 when every required member is present and every integer member that is present reads
+// within its row's range; -1 at the first row that fails (rows are tested in table order).
+int json_check_fields(json_object* object, std::span<const JsonField> fields);

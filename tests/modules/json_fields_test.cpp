@@ -1,0 +1,148 @@
+// The field-table codec: the system's reading of request members and the order of answers.
+#include "core/json_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/json_util.h"
+
+namespace {
+
+struct sample_record {
+    int32_t count;
+    char label[8];
+    int32_t level;
+    char note[16];
+};
+
+constexpr std::array kCountLabel{
+    JSON_INT_FIELD(sample_record, count, "count").required_in(0, 3),
+    JSON_TEXT_FIELD(sample_record, label, "label").required_present(),
+};
+constexpr std::array kLevelNote{
+    JSON_INT_FIELD(sample_record, level, "level"),
+    JSON_TEXT_FIELD(sample_record, note, "note"),
+};
+constexpr auto kSample = join_fields(kCountLabel, kLevelNote);
+
+JsonPtr parse(const char* text) {
+    return JsonPtr(json_tokener_parse(text));
+}
+
+sample_record decoded(const char* text, JsonAbsent absent = JsonAbsent::Default) {
+    sample_record record;
+    std::memset(&record, 0x5a, sizeof record);
+    record.label[7] = record.note[15] = '\0';
+    JsonPtr object = parse(text);
+    json_decode_fields(object.get(), kSample, record, absent);
+    return record;
+}
+
+TEST(JsonFieldTable, RowsTakeOffsetWidthAndOrderFromTheRecord) {
+    static_assert(kSample.size() == 4);
+    static_assert(kSample[1].offset == offsetof(sample_record, label));
+    static_assert(kSample[1].width == 8);
+    static_assert(kSample[3].width == 16);
+    static_assert(JSON_TEXT_FIELD(sample_record, note, "note").cut_to(4).width == 4);
+    EXPECT_STREQ(kSample[2].key, "level");
+}
+
+struct DecodeCase {
+    const char* request;
+    int count;
+    const char* label;
+    int level;
+    const char* note;
+};
+
+class JsonDecodeDefault : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(JsonDecodeDefault, ReadsMembersByTheSystemRules) {
+    const DecodeCase& c = GetParam();
+    sample_record record = decoded(c.request);
+    EXPECT_EQ(record.count, c.count);
+    EXPECT_STREQ(record.label, c.label);
+    EXPECT_EQ(record.level, c.level);
+    EXPECT_STREQ(record.note, c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, JsonDecodeDefault,
+    ::testing::Values(
+        // absent members: integer 0, text "(null)"
+        DecodeCase{"{}", 0, "(null)", 0, "(null)"},
+        // a JSON null value counts as absent
+        DecodeCase{R"({"label": null, "count": null})", 0, "(null)", 0, "(null)"},
+        // digits in a string read as the number; other strings as 0
+        DecodeCase{R"({"count": "12", "level": "x"})", 12, "(null)", 0, "(null)"},
+        // texts are cut to the field width minus one
+        DecodeCase{R"({"label": "abcdefghij", "note": "0123456789abcdefXYZ"})", 0, "abcdefg", 0,
+                   "0123456789abcde"},
+        // a number in a text row is copied as json-c renders it
+        DecodeCase{R"({"label": 42, "note": true, "level": 7.9})", 0, "42", 7, "true"},
+        DecodeCase{R"({"count": -5, "label": ""})", -5, "", 0, "(null)"}));
+
+TEST(JsonDecodeKeep, AbsentMembersKeepTheStoredFields) {
+    sample_record record = decoded(R"({"level": 3})", JsonAbsent::Keep);
+    EXPECT_EQ(record.count, 0x5a5a5a5a);
+    EXPECT_EQ(record.level, 3);
+    EXPECT_EQ(std::string(record.label), std::string(7, 'Z'));
+}
+
+TEST(JsonDecodeNarrowRow, CopiesNoMoreThanTheBuffer) {
+    constexpr std::array kNarrow{JSON_TEXT_FIELD(sample_record, note, "note").cut_to(4)};
+    sample_record record{};
+    std::memset(record.note, 'Q', sizeof record.note);
+    JsonPtr object = parse(R"({"note": "abcdef"})");
+    json_decode_fields(object.get(), kNarrow, record);
+    EXPECT_STREQ(record.note, "abc");
+    EXPECT_EQ(record.note[4], 'Q');  // bytes beyond the narrower buffer stay as they were
+}
+
+TEST(JsonEncode, ListsRowsInTableOrder) {
+    sample_record record{};
+    record.count = 2;
+    std::strcpy(record.label, "cam");
+    record.level = -1;
+    std::memcpy(record.note, "0123456789abcdef", 16);  // fills the field, no NUL
+    JsonPtr answer(json_object_new_object());
+    json_encode_fields(answer.get(), kSample, record);
+    EXPECT_STREQ(json_object_to_json_string(answer.get()),
+                 R"({ "count": 2, "label": "cam", "level": -1, "note": "0123456789abcdef" })");
+}
+
+struct CheckCase {
+    const char* request;
+    int result;
+};
+
+class JsonCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(JsonCheck, RequiredMembersAndRanges) {
+    JsonPtr object = parse(GetParam().request);
+    EXPECT_EQ(json_check_fields(object.get(), kSample), GetParam().result) << GetParam().request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, JsonCheck,
+    ::testing::Values(CheckCase{R"({"count": 0, "label": "x"})", 0},
+                      CheckCase{R"({"count": 3, "label": 5})", 0},
+                      CheckCase{R"({"count": "3", "label": ""})", 0},
+                      CheckCase{R"({"count": 4, "label": "x"})", -1},
+                      CheckCase{R"({"count": "4", "label": "x"})", -1},
+                      CheckCase{R"({"count": -1, "label": "x"})", -1},
+                      CheckCase{R"({"label": "x"})", -1}, CheckCase{R"({"count": 1})", -1},
+                      CheckCase{R"({"count": 1, "label": null})", -1},
+                      // optional rows without a range never fail
+                      CheckCase{R"({"count": 1, "label": "x", "level": "abc"})", 0}));
+
+TEST(JsonMember, TextOfAnAbsentMemberOrObjectIsNullRendering) {
+    char text[4];
+    json_member_text(nullptr, "x", text, sizeof text);
+    EXPECT_STREQ(text, "(nu");  // cut to the buffer
+    EXPECT_EQ(json_member_int(nullptr, "x"), 0);
+}
+
+}  // namespace

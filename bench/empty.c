@@ -1,0 +1,4 @@
+// Process start-up alone: exec, the dynamic loader and the C library, nothing else.
+int main(void) {
+    return 0;
+}

@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# What one request costs. Builds a release nvr.cgi and the bench programs in build-bench/,
+# prepares a device root in bench/work/, starts the daemon stand-in, measures, writes
+# bench/results.md and prints it. Works on a fresh Debian machine as root (installs what it
+# needs). Takes about two minutes on 2 cores.
+#   BENCH_RUNS      timed runs of each fast case (default 400; slow cases run fewer)
+#   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
+#   BENCH_PROFILE   0 skips the instruction counts under callgrind (default 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+runs=${BENCH_RUNS:-400}
+seconds=${BENCH_SECONDS:-3}
+profile=${BENCH_PROFILE:-1}
+build=$repo/build-bench
+work=$repo/bench/work
+root=$work/root
+results=$repo/bench/results.md
+
+# --- what the run needs ----------------------------------------------------------------------
+install_missing() {
+    local packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev binutils lighttpd wrk)
+    [ "$profile" = 0 ] || packages+=(valgrind)
+    local missing=() package
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    echo "installing: ${missing[*]}"
+    local sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+}
+install_missing
+
+# --- release build: -O2, no sanitizers, device root from NVR_ROOT, no tests -------------------
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f "$build/CMakeCache.txt" ] && generator=()
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
+    -DNVR_SANITIZE=OFF -DNVR_DEVICE_BUILD=OFF -DNVR_FUZZ=OFF -DNVR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_empty_c bench_empty_cxx
+have_nvr=1
+cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe || {
+    echo "bench: nvr.cgi, the stand-in or the admin tool did not build; measuring the floor only"
+    have_nvr=0
+}
+runner=$build/bench/bench_runner
+
+# --- device root, stripped programs, database, stand-in ----------------------------------------
+standin_pid=
+lighttpd_pid=
+cleanup() {
+    [ -z "$lighttpd_pid" ] || kill "$lighttpd_pid" 2>/dev/null || true
+    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+rm -rf "$work"
+mkdir -p "$work/bin" "$work/www" "$root/mnt/nand/app" "$root/mnt/nand/ssl/tmp" "$root/var/run" \
+    "$root/tmp" "$root/dev/shm" "$root/opt/app/www"
+# The recorder ships stripped programs; the unstripped ones stay in the build for profiling.
+for program in floor.cgi bench_empty_c bench_empty_cxx; do
+    find "$build/bench" -maxdepth 1 -name "$program" -exec cp {} "$work/bin/" \;
+done
+[ "$have_nvr" = 0 ] || cp "$build/nvr.cgi" "$work/bin/nvr.cgi"
+strip "$work"/bin/*
+"$runner" prepare-floor "$root/bench_floor.db"
+
+bench_user=bench
+bench_digest=$(printf '%s' 'bench-password' | md5sum | cut -d' ' -f1)
+time_body='{"ntpEnable":1,"dstEnable":0,"timeZone":"GMT+08:00","timeZoneName":"Asia/Shanghai","ntpServer":"pool.ntp.org","syncEnable":1,"syncInterval":1440,"syncPc":0}'
+login_body="{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}"
+refused_body="{\"userName\":\"$bench_user\",\"md5\":\"00000000000000000000000000000000\"}"
+
+run_cgi_once() {  # method path body: one request outside the measurements
+    printf '%s' "$3" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
+        REQUEST_METHOD="$1" PATH_INFO="$2" CONTENT_TYPE=application/json \
+        CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 "$work/bin/nvr.cgi"
+}
+
+if [ "$have_nvr" = 1 ]; then
+    NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$bench_user" "$bench_digest" 0 \
+        >/dev/null
+    "$build/tools/daemon_standin/daemon_standin" --root "$root" 2>"$work/standin.log" &
+    standin_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$root/var/run/qvsocket" ] && break
+        sleep 0.05
+    done
+    # The time record through the product itself, so that "/7000" reads a stored record.
+    run_cgi_once POST /7001 "$time_body" >/dev/null
+fi
+
+# --- process cost: every case a fresh process, CGI environment, interleaved runs ---------------
+slow=$(((runs + 3) / 4))
+cases=$work/cases.tsv
+{
+    printf 'empty C program\t%d\t-\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/bench_empty_c"
+    printf 'empty C++ program\t%d\t-\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/bench_empty_cxx"
+    printf 'floor CGI\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/floor.cgi"
+    if [ "$have_nvr" = 1 ]; then
+        nvr=$work/bin/nvr.cgi
+        printf 'nvr.cgi /7000\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" "$nvr"
+        printf 'nvr.cgi /6070\t%d\t"%s"\t%s\tGET\t/6070\t-\n' "$runs" "$bench_user" "$nvr"
+        printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
+            "$runs" "$nvr" "$refused_body"
+        printf 'nvr.cgi /1000 signed in\t%d\t"sessionId"\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
+            "$slow" "$nvr" "$login_body"
+        printf 'nvr.cgi unknown id /9999\t%d\t-\t%s\tGET\t/9999\t-\n' "$runs" "$nvr"
+        printf 'nvr.cgi /7001\t%d\tOK\t%s\tPOST\t/7001\tapplication/json\t%s\n' \
+            "$((slow / 2))" "$nvr" "$time_body"
+    fi
+} >"$cases"
+echo "bench: timing $(($(wc -l <"$cases"))) cases"
+"$runner" cgi --cases "$cases" --tsv "$work/cost.tsv" --md "$work/cost.md" \
+    --memory-md "$work/memory.md" --answers "$work/answers.txt" --reference "floor CGI" \
+    --env "NVR_ROOT=$root" --env "PATH=/usr/bin:/bin" || echo "bench: some runs failed (above)"
+
+figure() {  # label column: one figure of the cost table
+    awk -F'\t' -v label="$1" -v column="$2" \
+        'NR == 1 { for (i = 1; i <= NF; i++) index_of[$i] = i; next }
+         $1 == label { print $index_of[column] }' "$work/cost.tsv"
+}
+
+# --- the waited exchange ------------------------------------------------------------------------
+exchange_md=
+if [ "$have_nvr" = 1 ]; then
+    probe=$(NVR_ROOT=$root "$build/bench/bench_ipc_probe" 1701 32 200 || echo "0 0 0")
+    reply_us=${probe%% *}
+    exchange_md=$(awk -v tail_set="$(figure 'nvr.cgi /7001' tail_us)" \
+        -v tail_get="$(figure 'nvr.cgi /7000' tail_us)" \
+        -v signed="$(figure 'nvr.cgi /1000 signed in' wall_us)" \
+        -v refused="$(figure 'nvr.cgi /1000 refused' wall_us)" -v reply="$reply_us" 'BEGIN {
+        after = (tail_set - tail_get) / 1000; nowait = (signed - refused) / 1000;
+        printf "| daemon round trip alone (1701 → 6701, socket library, no CGI) | %.3f ms |\n", reply / 1000;
+        printf "| \"/7001\" after its \"OK\", beyond \"/7000\" after its answer | %.3f ms |\n", after;
+        printf "| one message sent without waiting (\"/1000\" signed in − refused; the 3485 log record) | %.3f ms |\n", nowait;
+        printf "| **waited exchange beyond the daemon** (row 2 − row 3 − row 1) | **%.3f ms** |\n", after - nowait - reply / 1000 }')
+fi
+
+# --- throughput behind lighttpd -----------------------------------------------------------------
+port=$("$runner" free-port)
+cp "$work/bin/floor.cgi" "$work/www/floor.cgi"
+[ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$work/www/nvr.cgi"
+cat >"$work/lighttpd.conf" <<CONF
+server.document-root = "$work/www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.modules = ("mod_cgi", "mod_setenv")
+server.errorlog = "$work/lighttpd-error.log"
+setenv.add-environment = ("NVR_ROOT" => "$root")
+cgi.assign = (".cgi" => "")
+CONF
+lighttpd -D -f "$work/lighttpd.conf" &
+lighttpd_pid=$!
+"$runner" wait-port "$port" 5000
+targets=(/floor.cgi/7000)
+[ "$have_nvr" = 0 ] || targets+=(/nvr.cgi/7000)
+for target in "${targets[@]}"; do
+    "$runner" http-get "$port" "$target" >"$work/http-check.txt" || {
+        echo "bench: $target did not answer 200:"
+        cat "$work/http-check.txt"
+    }
+done
+requests_per_second() {  # target seconds
+    wrk -t1 -c4 -d"$2s" "http://127.0.0.1:$port$1" >"$work/wrk.txt"
+    if grep -q 'Non-2xx' "$work/wrk.txt"; then
+        echo "bench: $1 answered errors under load:" >&2
+        cat "$work/wrk.txt" >&2
+    fi
+    awk '/^Requests\/sec:/ { print $2 }' "$work/wrk.txt"
+}
+declare -A rps_sum
+for target in "${targets[@]}"; do requests_per_second "$target" 1 >/dev/null; done
+for round in 1 2; do
+    for target in "${targets[@]}"; do
+        rps=$(requests_per_second "$target" "$seconds")
+        rps_sum[$target]=$(awk -v a="${rps_sum[$target]:-0}" -v b="$rps" 'BEGIN { print a + b }')
+    done
+done
+kill "$lighttpd_pid"
+wait "$lighttpd_pid" 2>/dev/null || true
+lighttpd_pid=
+throughput_md=$(for target in "${targets[@]}"; do
+    awk -v t="$target" -v s="${rps_sum[$target]}" -v f="${rps_sum[/floor.cgi/7000]}" \
+        'BEGIN { printf "| GET %s | %.0f | %.2f× |\n", t, s / 2, s / f }'
+done)
+
+# --- executable size and what it links -----------------------------------------------------------
+size_row() {  # program
+    local file=$work/bin/$1
+    [ -f "$file" ] || return 0
+    local needed
+    needed=$(readelf -d "$file" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | paste -sd' ')
+    size "$file" | awk -v name="$1" -v bytes="$(stat -c %s "$file")" -v needed="$needed" \
+        'NR == 2 { printf "| %s | %d | %d | %d | %d | %s |\n", name, bytes, $1, $2, $3, needed }'
+}
+sanitizer_note="no sanitizer run-time linked"
+if [ "$have_nvr" = 1 ] && nm -D "$work/bin/nvr.cgi" 2>/dev/null | grep -q '__asan\|__ubsan'; then
+    sanitizer_note="SANITIZER RUN-TIME LINKED: the build is not a release build"
+fi
+largest_symbols=
+if [ "$have_nvr" = 1 ]; then
+    largest_symbols=$(nm -C -S --size-sort "$build/nvr.cgi" | tail -n 6 | tac |
+        while read -r _ size _ name; do printf '%s (%d), ' "$name" "$((16#$size))"; done)
+    largest_symbols=${largest_symbols%, }
+fi
+
+# --- instructions per request under callgrind ----------------------------------------------------
+profile_md=
+if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
+    instructions() {  # label program method path body: total, and the share of each library
+        local out=$work/callgrind.$(echo "$1" | tr -c 'a-zA-Z0-9' _)
+        printf '%s' "$5" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
+            REQUEST_METHOD="$3" PATH_INFO="$4" CONTENT_TYPE=application/json \
+            CONTENT_LENGTH=${#5} REMOTE_ADDR=127.0.0.1 \
+            valgrind --tool=callgrind --callgrind-out-file="$out" "$2" >/dev/null 2>&1
+        awk -v label="$1" -f "$repo/bench/instructions_by_object.awk" "$out"
+    }
+    profile_md=$(
+        instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""
+        instructions "empty C++ program" "$build/bench/bench_empty_cxx" GET /7000 ""
+        if [ "$have_nvr" = 1 ]; then
+            instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 ""
+            instructions "nvr.cgi /1000 refused" "$build/nvr.cgi" POST /1000 "$refused_body"
+            instructions "nvr.cgi unknown id /9999" "$build/nvr.cgi" GET /9999 ""
+        fi
+    )
+fi
+
+# --- results ---------------------------------------------------------------------------------------
+{
+    echo "# What one request costs"
+    echo
+    echo "Measured by \`bench/run.sh\` on $(date -u +%Y-%m-%d) at commit" \
+        "$(git rev-parse --short HEAD 2>/dev/null || echo '?'): $(nproc) cores," \
+        "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load average" \
+        "$(cut -d' ' -f1-3 /proc/loadavg) at the end. Release build (-O2, no sanitizers)," \
+        "stripped programs, device root in bench/work."
+    echo
+    echo "## One request, one process"
+    echo
+    echo "Median of $runs runs ($slow for \"/1000\" signed in, $((slow / 2)) for \"/7001\"; 10th–90th" \
+        "percentile in brackets), each a fresh process started like a web server starts a CGI" \
+        "program. CPU is user + system time of the whole process (loader, start-up, exit)." \
+        "Target: nvr.cgi within 1.3× the floor CGI."
+    echo
+    cat "$work/cost.md"
+    echo
+    if [ -n "$exchange_md" ]; then
+        echo "## Waited exchange (\"/7001\", the stand-in answering at once)"
+        echo
+        echo "\"/7001\" writes \"OK\" before it tells the daemon, so the time from its first answer" \
+            "byte to its exit is the exchange (1701 → 6701, the 1711 that the reply callback sends," \
+            "the 3485 log record) plus the exit that every request has. Target: < 2 ms beyond the" \
+            "daemon's own reply."
+        echo
+        echo "| part | median |"
+        echo "|---|---:|"
+        echo "$exchange_md"
+        echo
+    fi
+    echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, 2 × ${seconds} s)"
+    echo
+    echo "Target: nvr.cgi ≥ 0.8× the floor CGI's requests per second."
+    echo
+    echo "| request | requests/s | vs floor |"
+    echo "|---|---:|---:|"
+    echo "$throughput_md"
+    echo
+    echo "## Memory and size"
+    echo
+    echo "Peak resident memory (VmHWM) of one request, read at its exit; the largest parts are" \
+        "the resident KiB of each mapping at the exit (shared libraries are mostly pages shared" \
+        "with every other process)."
+    echo
+    cat "$work/memory.md"
+    echo
+    echo "Stripped programs ($sanitizer_note):"
+    echo
+    echo "| program | file bytes | text | data | bss | needed libraries |"
+    echo "|---|---:|---:|---:|---:|---|"
+    size_row nvr.cgi
+    size_row floor.cgi
+    if [ -n "$largest_symbols" ]; then
+        echo
+        echo "Largest symbols of nvr.cgi (bytes): $largest_symbols."
+    fi
+    if [ -n "$profile_md" ]; then
+        echo
+        echo "## Instructions per request (callgrind, unstripped build)"
+        echo
+        echo "Every instruction of the process, loader included; libraries with 5 % or more of them."
+        echo
+        echo "| request | instructions | where they go |"
+        echo "|---|---:|---|"
+        echo "$profile_md"
+    fi
+} >"$results"
+cat "$results"

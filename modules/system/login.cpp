@@ -1,0 +1,178 @@
+// Login and session: "/1000" signs a user in with the password digest, "/1018" signs in from an
+// e-mail link that the daemon judges. No session is kept: the id is generated and forgotten.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "core/json_fields.h"
+#include "core/json_util.h"
+#include "core/module_support.h"
+#include "frontend/cgic.h"
+#include "modules/system/system_module.h"
+#include "modules/system/user_fields.h"
+#include "platform/devroot/device_root.h"
+
+namespace {
+
+constexpr int kLoginUnknown = -1;  // no such user, or a wrong digest
+constexpr int kLoginRefused = -2;  // a user of type 3 may not sign in on the web
+constexpr int kWebForbiddenType = 3;
+constexpr int64_t kLogSubLogin = 201;
+constexpr int32_t kLogParamSystem = 900;
+constexpr int kMailLoginMessage = 3504;  // payload: the link text, 256 bytes; reply 8504
+constexpr int kSessionIdDigits = 32;
+constexpr int kCookieSeconds = 600;
+
+// The certificate folders other parts of the system write into; made here because every
+// session starts with a login.
+void make_certificate_folders() {
+    for (const char* folder : {"/mnt/nand/ssl", "/mnt/nand/ssl/tmp"}) {
+        std::string path = nvr::device_path(folder);
+        if (access(path.c_str(), F_OK) != 0)
+            mkdir(path.c_str(), 0755);
+    }
+}
+
+// 32 decimal digits from the C library's generator seeded with the time in seconds (two logins
+// in the same second get the same id).
+std::string new_session_id() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::string id(kSessionIdDigits, '0');
+    for (char& digit : id) digit = static_cast<char>('0' + std::rand() % 10);
+    return id;
+}
+
+// The login type of a request: the stored type, kLoginUnknown or kLoginRefused. A request
+// without a name finds nobody and one without a digest matches no digest: an absent member must
+// not match a user whose name or digest was stored as the rendering of an absent member.
+int login_type(json_object* request, user_record& user) {
+    if (!json_member_present(request, "userName"))
+        return kLoginUnknown;
+    char name[256];
+    char md5[33];
+    json_member_text(request, "userName", name, sizeof name);
+    json_member_text(request, "md5", md5, sizeof md5);
+    user = user_record{};
+    user.id = -1;
+    read_user_by_name(kConfigDbPath, &user, name);
+    if (user.id == -1)
+        return kLoginUnknown;
+    if (user.type == kWebForbiddenType)
+        return kLoginRefused;
+    char stored[sizeof user.password + 1]{};
+    std::memcpy(stored, user.password, sizeof user.password);
+    bool digest_matches = json_member_present(request, "md5") && strcasecmp(stored, md5) == 0;
+    return digest_matches ? user.type : kLoginUnknown;
+}
+
+void add_text(json_object* answer, const char* key, const char* text) {
+    json_object_object_add(answer, key, json_object_new_string(text));
+}
+
+void add_int(json_object* answer, const char* key, int value) {
+    json_object_object_add(answer, key, json_object_new_int(value));
+}
+
+// The device facts that end a successful login answer.
+void add_session_and_device(json_object* answer, int failover_mode, int same_channel,
+                            const char* hardware_version) {
+    char software_version[256];
+    char model[256];
+    get_param_value(kConfigDbPath, "software_version", software_version, sizeof software_version,
+                    "7x.7.0.9");
+    get_param_value(kConfigDbPath, "model", model, sizeof model, "");
+    add_text(answer, "sessionId", new_session_id().c_str());
+    add_int(answer, "failoverMode", failover_mode);
+    add_int(answer, "sameChannel", same_channel == 2 ? 1 : 0);
+    add_text(answer, "hardwareVersion", hardware_version);
+    add_text(answer, "softwareVersion", software_version);
+    add_text(answer, "model", model);
+}
+
+// No "userName" cookie exists yet, so the record names the user who signed in.
+void log_login(const user_record& user) {
+    cgi_log_info record;
+    cgi_init_log_info(&record);
+    record.main_type = kOpLogMainOperation;
+    record.sub_type = kLogSubLogin;
+    record.param_type = kLogParamSystem;
+    std::snprintf(record.user, sizeof record.user, "%.*s", static_cast<int>(sizeof user.name),
+                  user.name);
+    send_operation_log(on_system_ipc_callback, record);
+}
+
+void set_temporary_cookies() {
+    char domain[50];
+    std::snprintf(domain, sizeof domain, "%.*s", static_cast<int>(std::strcspn(cgiServerAddr, ":")),
+                  cgiServerAddr);
+    const std::array<std::array<const char*, 2>, 5> cookies{{
+        {"userName", "temp"},
+        {"userType", "2"},
+        {"permission", "0"},
+        {"sessionId", "0"},
+        {"language", "en-US"},
+    }};
+    for (const auto& [name, value] : cookies) {
+        cgiHeaderCookieSetString(name, value, kCookieSeconds, "/", domain);
+    }
+}
+
+}  // namespace
+
+// "/1000": {"userName", "md5"} → the text of {"type": ...} alone for a refused login, else the
+// user's rights, a new session id and device facts (text/plain). Bad JSON: no answer.
+int on_user_login(char* text) {
+    JsonPtr request(get_request_tokener_json_object(text));
+    if (!request)
+        return 0;
+    make_certificate_folders();
+
+    user_record user{};
+    int type = login_type(request.get(), user);
+    JsonPtr answer(json_object_new_object());
+    add_int(answer.get(), "type", type);
+    int failover_mode = get_param_int(kConfigDbPath, "failover_mode", 0);
+    int same_channel = get_param_int(kConfigDbPath, "same_channel_exist", 0);
+    char hardware_version[32];
+    get_param_value(kConfigDbPath, "hardware_version", hardware_version, sizeof hardware_version,
+                    "V1.1");
+    if (type != kLoginUnknown && type != kLoginRefused) {
+        json_encode_fields(answer.get(), user_fields::kLoginAnswer, user);
+        add_session_and_device(answer.get(), failover_mode, same_channel, hardware_version);
+        log_login(user);
+    }
+    cgi_writeback_webserver(kTextResponse, json_object_to_json_string(answer.get()));
+    return 0;
+}
+
+// "/1018": the e-mail link's query text, relayed to the daemon (3504), which answers with a
+// verdict (8504). A silent daemon: "CGI ERROR".
+int on_user_login_from_mail(char* text) {
+    if (!text)
+        return 0;
+    char payload[256]{};
+    std::snprintf(payload, sizeof payload, "%s", text);
+    ask_daemon_or_reply_error(on_system_ipc_callback, kMailLoginMessage, payload, sizeof payload,
+                              kTextResponse);
+    return 0;
+}
+
+// Reply 8504: verdict 0 grants a temporary session (five cookies for the request's host) and
+// opens the index page; any other verdict goes back to the home page.
+void on_user_login_from_mail_cb(int count, void* payload) {
+    if (reply_first_int(count, payload, -1) == 0) {
+        set_temporary_cookies();
+        cgiHeaderLocation("../../html/index.html");
+    } else {
+        cgiHeaderLocation("../../html/home.html");
+    }
+    std::fflush(cgiOut);
+    g_callback_done = 1;
+}

@@ -1,0 +1,345 @@
+// Opening database files, keeping them up to date with the schema, and running work on them.
+//
+// A CGI process opens each file once and keeps the connection until it exits. Opening costs one
+// PRAGMA user_version read when the file is up to date; the tables are created or upgraded only
+// when that number differs from the schema's. Several processes write at once: every write runs
+// in BEGIN IMMEDIATE, waits up to 5 s for the write lock and is run again when the database
+// stays busy, so no write is lost. The file is in WAL mode, so a process killed mid-write leaves
+// the last committed state.
+#include <errno.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "platform/devroot/device_root.h"
+#include "platform/qvdb/qvdb_engine.h"
+
+namespace qvdb {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kAttempts = 20;
+
+struct open_connection {
+    std::unique_ptr<connection> conn;
+    const schema_def* checked = nullptr;
+};
+
+// The connections of this process, by resolved file path. The lock also serialises every use
+// of a connection: the handler thread and the socket thread may both reach the database.
+struct connection_cache {
+    std::mutex lock;
+    std::map<std::string, open_connection> open;
+    ~connection_cache() {
+        std::lock_guard<std::mutex> guard(lock);
+        open.clear();
+    }
+};
+
+connection_cache& cache() {
+    static connection_cache instance;
+    return instance;
+}
+
+// A connection must not cross fork(): the parent closes its connections before forking (they
+// reopen lazily) so that the child starts without SQLite state of the parent's files.
+void before_fork() {
+    cache().lock.lock();
+    cache().open.clear();
+}
+void after_fork() {
+    cache().lock.unlock();
+}
+
+void register_fork_handlers() {
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(before_fork, after_fork, after_fork); });
+}
+
+// mkdir -p of the folder holding path; failures show when the file is opened.
+void make_parent_folders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+const char* column_type(field_kind kind) {
+    switch (kind) {
+        case field_kind::TEXT:
+        case field_kind::I32_ARRAY:
+        case field_kind::U32_ARRAY:
+            return "TEXT";
+        default:
+            return "INTEGER";
+    }
+}
+
+std::string column_sql(const schema_def& schema, const table_def& table, const column_def& column) {
+    return quoted(column.name) + " " + column_type(column.kind) + " NOT NULL DEFAULT " +
+           default_literal(schema, table, column);
+}
+
+bool is_key_name(const table_def& table, const char* name) {
+    for (int k = 0; k < table.key_count; ++k) {
+        if (std::string_view(table.keys[k].name) == name)
+            return true;
+    }
+    return false;
+}
+
+std::string create_table_sql(const schema_def& schema, const table_def& table) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (";
+    std::string keys;
+    for (int k = 0; k < table.key_count; ++k) {
+        sql += quoted(table.keys[k].name) + " INTEGER NOT NULL, ";
+        keys += (k ? ", " : "") + quoted(table.keys[k].name);
+    }
+    for (const column_def& column : table.columns) {
+        if (!is_key_name(table, column.name))
+            sql += column_sql(schema, table, column) + ", ";
+    }
+    return sql + "PRIMARY KEY (" + keys + "))";
+}
+
+int existing_columns(connection& conn, const table_def& table, std::set<std::string>* names) {
+    statement stmt(conn, "SELECT name FROM pragma_table_info(?)");
+    if (!stmt.ok())
+        return -1;
+    sqlite3_bind_text(stmt.get(), 1, table.name, -1, SQLITE_STATIC);
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        names->insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    }
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// Creates the table, or adds the columns an older version of it lacks (stored values stay).
+int upgrade_table(connection& conn, const schema_def& schema, const table_def& table) {
+    if (conn.exec(create_table_sql(schema, table).c_str()) != 0)
+        return -1;
+    std::set<std::string> names;
+    if (existing_columns(conn, table, &names) != 0)
+        return -1;
+    for (const column_def& column : table.columns) {
+        if (is_key_name(table, column.name) || names.count(column.name))
+            continue;
+        std::string sql = "ALTER TABLE " + quoted(table.name) + " ADD COLUMN " +
+                          column_sql(schema, table, column);
+        if (conn.exec(sql.c_str()) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int add_factory_param(connection& conn, const factory_param& param) {
+    statement stmt(conn, "INSERT INTO param (key, value) VALUES (?, ?) ON CONFLICT DO NOTHING");
+    if (!stmt.ok())
+        return -1;
+    sqlite3_bind_text(stmt.get(), 1, param.key, -1, SQLITE_STATIC);
+    // Whole numbers are stored as integers, so the file reads naturally.
+    char* end = nullptr;
+    long long number = std::strtoll(param.value, &end, 10);
+    if (*param.value && end && *end == '\0') {
+        sqlite3_bind_int64(stmt.get(), 2, number);
+    } else {
+        sqlite3_bind_text(stmt.get(), 2, param.value, -1, SQLITE_STATIC);
+    }
+    return stmt.run();
+}
+
+int upgrade_schema(connection& conn, const schema_def& schema) {
+    for (const table_def* table : schema.tables) {
+        if (upgrade_table(conn, schema, *table) != 0)
+            return -1;
+    }
+    for (const factory_row& row : schema.rows) {
+        const table_def* table = find_table(schema, row.table);
+        if (!table || ensure_row(conn, *table, row.key) != 0)
+            return -1;
+    }
+    if (schema.has_params) {
+        if (conn.exec("CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY NOT NULL, value)") !=
+            0) {
+            return -1;
+        }
+        for (const factory_param& param : schema.params) {
+            if (add_factory_param(conn, param) != 0)
+                return -1;
+        }
+    }
+    std::string version = "PRAGMA user_version = " + std::to_string(schema_version(schema));
+    return conn.exec(version.c_str());
+}
+
+int read_user_version(connection& conn, int* version) {
+    statement stmt(conn, "PRAGMA user_version");
+    if (!stmt.ok() || stmt.step() != SQLITE_ROW)
+        return -1;
+    *version = sqlite3_column_int(stmt.get(), 0);
+    return 0;
+}
+
+int in_transaction(connection& conn, const db_work& work) {
+    if (conn.exec("BEGIN IMMEDIATE") != 0)
+        return -1;
+    int result = work(conn);
+    if (result == 0 && conn.exec("COMMIT") == 0)
+        return 0;
+    if (!sqlite3_get_autocommit(conn.handle()))
+        conn.exec("ROLLBACK");
+    return result == 0 ? -1 : result;
+}
+
+// Brings the file up to the schema; cheap when it already is.
+int check_schema(connection& conn, const schema_def& schema) {
+    int version = 0;
+    if (read_user_version(conn, &version) != 0)
+        return -1;
+    if (version == schema_version(schema))
+        return 0;
+    // WAL is a property of the file: set once, before the first write transaction.
+    if (conn.exec("PRAGMA journal_mode = WAL") != 0)
+        return -1;
+    return in_transaction(conn, [&](connection& c) {
+        int current = 0;
+        if (read_user_version(c, &current) != 0)
+            return -1;
+        return current == schema_version(schema) ? 0 : upgrade_schema(c, schema);
+    });
+}
+
+std::unique_ptr<connection> open_file(const std::string& path, bool create) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) {
+        make_parent_folders(path);
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    auto conn = std::make_unique<connection>(db);
+    if (rc != SQLITE_OK)
+        return nullptr;
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A committed setting must survive a power cut of the recorder, not only a crash.
+    if (conn->exec("PRAGMA synchronous = FULL") != 0)
+        return nullptr;
+    return conn;
+}
+
+// The checked connection for path, or null (busy tells whether to try again).
+connection* connection_for(const std::string& path, const schema_def& schema, bool write,
+                           bool* busy) {
+    open_connection& entry = cache().open[path];
+    if (!entry.conn) {
+        register_fork_handlers();
+        entry.conn = open_file(path, write || schema.create_on_read);
+        entry.checked = nullptr;
+    }
+    if (entry.conn && entry.checked != &schema) {
+        entry.conn->saw_busy = false;
+        if (check_schema(*entry.conn, schema) == 0) {
+            entry.checked = &schema;
+        } else {
+            *busy = entry.conn->saw_busy;
+            entry.conn.reset();
+        }
+    }
+    if (!entry.conn) {
+        cache().open.erase(path);
+        return nullptr;
+    }
+    return entry.conn.get();
+}
+
+void pause_before_retry(int attempt) {
+    // Spread competing processes apart: 1..attempt ms, different per process.
+    usleep(static_cast<useconds_t>(1000 * (1 + (getpid() + attempt) % attempt)));
+}
+
+int run(const char* db, const schema_def& schema, bool write, const db_work& work) {
+    if (!db)
+        return -1;
+    std::string path = nvr::device_path(db);
+    std::lock_guard<std::mutex> guard(cache().lock);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt)
+            pause_before_retry(attempt);
+        bool busy = false;
+        connection* conn = connection_for(path, schema, write, &busy);
+        if (!conn) {
+            if (busy)
+                continue;
+            return -1;
+        }
+        conn->saw_busy = false;
+        int result = write ? in_transaction(*conn, work) : work(*conn);
+        if (!conn->saw_busy)
+            return result;
+    }
+    return -1;
+}
+
+}  // namespace
+
+connection::~connection() {
+    for (auto& entry : statements_) sqlite3_finalize(entry.second);
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* connection::prepare(const std::string& sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (note(sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+int connection::exec(const char* sql) {
+    return note(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) == SQLITE_OK ? 0 : -1;
+}
+
+int connection::note(int rc) {
+    int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        saw_busy = true;
+    return rc;
+}
+
+statement::~statement() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+int run_read(const char* db, const schema_def& schema, const db_work& work) {
+    return run(db, schema, false, work);
+}
+
+int run_write(const char* db, const schema_def& schema, const db_work& work) {
+    return run(db, schema, true, work);
+}
+
+}  // namespace qvdb
+
+void qvdb_close_all() {
+    std::lock_guard<std::mutex> guard(qvdb::cache().lock);
+    qvdb::cache().open.clear();
+}

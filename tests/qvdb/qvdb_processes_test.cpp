@@ -1,0 +1,137 @@
+// Several processes at once: concurrent writers never lose a write or fail on a busy file, and
+// a writer killed at any moment leaves a sound file holding a whole record.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/qvdb/qvdb_test_support.h"
+
+namespace {
+
+using qvdb_test::FreshDevice;
+using qvdb_test::RawDb;
+
+class ProcessTest : public FreshDevice {};
+
+// Runs body in a child process; the child's exit status is body's result (0 for success).
+pid_t spawn(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    return pid;
+}
+
+int exit_status(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr int kWriters = 12;
+constexpr int kWritesEach = 15;
+
+int concurrent_writer(int writer) {
+    int failures = 0;
+    user_record u{};
+    u.enable = 1;
+    std::snprintf(u.name, sizeof u.name, "writer%d", writer);
+    if (add_user(kConfigDbPath, &u) != 0)
+        ++failures;
+    for (int i = 0; i < kWritesEach; ++i) {
+        std::string key = "w" + std::to_string(writer) + "_" + std::to_string(i);
+        if (set_param_int(kConfigDbPath, key.c_str(), writer * 100 + i) != 0)
+            ++failures;
+        snapshot_record s{writer, i, writer, 0, 0, 0};
+        if (write_snapshot(kConfigDbPath, &s) != 0)
+            ++failures;
+    }
+    return failures;
+}
+
+TEST_F(ProcessTest, ConcurrentWritersLoseNothing) {
+    // The first use races too: no process has created the file yet.
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        children.push_back(spawn([writer] { return concurrent_writer(writer); }));
+    }
+    for (pid_t child : children) EXPECT_EQ(exit_status(child), 0);
+
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int i = 0; i < kWritesEach; ++i) {
+            std::string key = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            EXPECT_EQ(get_param_int(kConfigDbPath, key.c_str(), -1), writer * 100 + i) << key;
+        }
+        snapshot_record s{};
+        ASSERT_EQ(read_snapshot(kConfigDbPath, &s, writer), 0);
+        EXPECT_EQ(s.resolution, kWritesEach - 1);
+    }
+    EXPECT_EQ(read_user_count(kConfigDbPath), kWriters);
+    std::vector<user_record> users(kMaxUsers);
+    int count = 0;
+    ASSERT_EQ(read_users(kConfigDbPath, users.data(), &count), 0);
+    std::set<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(users[i].id, i);
+        names.insert(users[i].name);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kWriters));
+}
+
+// The child writes time records 1, 2, 3, ... in a loop and reports each write through the pipe.
+[[noreturn]] void write_forever(int report) {
+    time_record t{};
+    for (int seed = 1;; ++seed) {
+        qvdb_test::fill_record(qvdb::kTimeTable, &t, seed);
+        if (write_time(kConfigDbPath, &t) != 0)
+            _exit(1);
+        char written = 1;
+        if (write(report, &written, 1) != 1)
+            _exit(2);
+    }
+}
+
+TEST_F(ProcessTest, KilledWriterLeavesASoundFileWithAWholeRecord) {
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        pid_t child = spawn([&]() -> int {
+            close(pipe_ends[0]);
+            write_forever(pipe_ends[1]);
+        });
+        close(pipe_ends[1]);
+        // Let it complete a random number of writes, then kill it wherever it is.
+        int writes = 1 + static_cast<int>(random() % 40);
+        char written;
+        for (int i = 0; i < writes; ++i) ASSERT_EQ(read(pipe_ends[0], &written, 1), 1);
+        usleep(random() % 3000);
+        kill(child, SIGKILL);
+        EXPECT_EQ(exit_status(child), 128 + SIGKILL);
+        close(pipe_ends[0]);
+
+        {
+            RawDb raw;
+            EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
+        }
+        time_record back{};
+        ASSERT_EQ(read_time(kConfigDbPath, &back), 0);
+        // The first field of a filled record is seed * 1000 + 1: it tells which write this is.
+        int seed = (back.ntp_enable - 1) / 1000;
+        EXPECT_GE(seed, writes);
+        time_record expected{};
+        qvdb_test::expected_record(qvdb::kTimeTable, &expected, seed);
+        EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << "seed " << seed;
+        qvdb_close_all();
+    }
+}
+
+}  // namespace

@@ -55,7 +55,8 @@ std::vector<RoundTrip> round_trips() {
              std::vector<oem_user_record> all(kMaxUsers);
              EXPECT_EQ(read_users_oem(kOemDbPath, all.data(), &count), 0);
              for (int i = 0; i < count; ++i) {
-                 if (all[i].id == key) std::memcpy(out, &all[i], sizeof all[i]);
+                 if (all[i].id == key)
+                     std::memcpy(out, &all[i], sizeof all[i]);
              }
          }},
     };

@@ -215,5 +215,5 @@ int add_param_value(const char* db, const char* key, const char* value);
 int check_param_key(const char* db, const char* key);
 
 // Closes every connection this process keeps open (they reopen on the next call). Called
-// automatically before fork() and at exit.
+// automatically before fork(); a process may simply exit with its connections open.
 void qvdb_close_all();

@@ -38,15 +38,14 @@ struct open_connection {
 struct connection_cache {
     std::mutex lock;
     std::map<std::string, open_connection> open;
-    ~connection_cache() {
-        std::lock_guard<std::mutex> guard(lock);
-        open.clear();
-    }
 };
 
+// Never destroyed: connections stay open until the process ends, so exiting costs no
+// checkpoint and no removal of the WAL files, and a thread still running at exit finds the
+// cache intact. Committed data is already durable in the WAL.
 connection_cache& cache() {
-    static connection_cache instance;
-    return instance;
+    static connection_cache* instance = new connection_cache;
+    return *instance;
 }
 
 // A connection must not cross fork(): the parent closes its connections before forking (they

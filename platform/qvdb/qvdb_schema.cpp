@@ -1,5 +1,6 @@
 // The tables of each database file and the values a new device starts with.
 #include <cstring>
+#include <string>
 
 #include "platform/qvdb/qvdb_engine.h"
 #include "platform/qvdb/qvdb_tables.h"
@@ -106,6 +107,10 @@ int schema_version(const schema_def& schema) {
         hash = fnv1a(hash, table->name);
         for (int k = 0; k < table->key_count; ++k) hash = fnv1a(hash, table->keys[k].name);
         for (const column_def& column : table->columns) hash = fnv1a(hash, column.name);
+    }
+    for (const factory_row& row : schema.rows) {
+        hash = fnv1a(hash, row.table);
+        for (int key : row.key) hash = fnv1a(hash, std::to_string(key));
     }
     for (const factory_param& param : schema.params) hash = fnv1a(hash, param.key);
     if (schema.has_params)

@@ -236,3 +236,19 @@ TEST_F(SchemaTest, FolderThatCannotBeCreatedIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FactoryData, EveryFactoryValueNamesADeclaredColumn) {
+    const qvdb::schema_def& schema = qvdb::config_schema();
+    for (const qvdb::column_default& d : schema.defaults) {
+        const qvdb::table_def* table = qvdb::find_table(schema, d.table);
+        ASSERT_NE(table, nullptr) << d.table;
+        EXPECT_NE(qvdb::find_column(*table, d.column), nullptr) << d.table << "." << d.column;
+    }
+    for (const qvdb::factory_row& row : schema.rows) {
+        EXPECT_NE(qvdb::find_table(schema, row.table), nullptr) << row.table;
+    }
+}
+
+}  // namespace

@@ -7,12 +7,12 @@
 
 // Header of every frame on the socket, in both directions (24 bytes, little-endian).
 struct qv_msg_header {
-    uint32_t magic;    // kQvSockMagic
-    uint32_t seq;      // sender's sequence number; a reply carries the request's
-    uint32_t pid;      // sending process
-    int32_t type;      // message type (a reply: usually the request type plus 5000)
-    uint32_t flags;    // kQvSockFlag* bits
-    uint32_t size;     // payload bytes that follow the header
+    uint32_t magic;  // kQvSockMagic
+    uint32_t seq;    // sender's sequence number; a reply carries the request's
+    uint32_t pid;    // sending process
+    int32_t type;    // message type (a reply: usually the request type plus 5000)
+    uint32_t flags;  // kQvSockFlag* bits
+    uint32_t size;   // payload bytes that follow the header
 };
 static_assert(sizeof(qv_msg_header) == 24);
 static_assert(__builtin_offsetof(qv_msg_header, type) == 12);
@@ -25,8 +25,15 @@ constexpr uint32_t kQvSockFlagNoPayload = 1;   // reply: payload pointer is null
 // its end; it is null when the reply carries no payload.
 using qv_sock_callback = void (*)(void* context, qv_msg_header* header, void* payload);
 
+// Opens (or, nested, joins) the session and registers the callback; the context is handed back
+// to the callback, options are not used. 0 when connected to the daemon, -1 when none listens
+// yet (qv_sock_send_msg then tries to connect again). Every call is matched by qv_sock_uninit.
 int qv_sock_init(qv_sock_callback callback, int context, int options, const char* path);
 // Returns 0 when the message was accepted for sending, non-zero when it must be retried
 // (no daemon listening, socket not open).
 int qv_sock_send_msg(int channel, int type, const void* payload, int length, uint64_t flags);
+// The sequence number that the calling thread's last accepted message carried; the daemon
+// copies it into the reply, so a late reply can be told from the awaited one.
+uint32_t qv_sock_last_seq();
+// Leaves the session; the last one out closes the connection and ends the receive thread.
 void qv_sock_uninit();

@@ -1,0 +1,467 @@
+#include "tests/harness/cgi_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/qvsock/qv_frame.h"
+#include "tools/daemon_standin/standin_files.h"
+
+namespace nvr::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr auto kStartLimit = std::chrono::seconds(10);
+constexpr auto kStopLimit = std::chrono::seconds(10);
+constexpr int kSyncTimeoutSeconds = 20;
+
+const char* const kDeviceFolders[] = {"/mnt/nand/app", "/var/run", "/tmp", "/dev/shm"};
+const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+// ---- Child processes ----
+
+class Environment {
+  public:
+    void set(const std::string& name, const std::string& value) {
+        entries_.push_back(name + "=" + value);
+    }
+    void set_if_given(const std::string& name, const std::string& value) {
+        if (!value.empty())
+            set(name, value);
+    }
+    // The block for posix_spawn; valid while this object lives.
+    char** block() {
+        pointers_.clear();
+        for (std::string& entry : entries_) pointers_.push_back(entry.data());
+        pointers_.push_back(nullptr);
+        return pointers_.data();
+    }
+
+  private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
+
+Environment base_environment(const std::string& root) {
+    Environment environment;
+    environment.set("NVR_ROOT", root);
+    for (const char* name : kPassedThrough) {
+        if (const char* value = std::getenv(name))
+            environment.set(name, value);
+    }
+    return environment;
+}
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            read_end = ends[0];
+            write_end = ends[1];
+        }
+    }
+    ~Pipe() {
+        close_read();
+        close_write();
+    }
+    void close_read() {
+        if (read_end >= 0)
+            ::close(read_end);
+        read_end = -1;
+    }
+    void close_write() {
+        if (write_end >= 0)
+            ::close(write_end);
+        write_end = -1;
+    }
+};
+
+pid_t spawn(const std::string& program, std::vector<std::string> arguments,
+            Environment& environment, Pipe* in, Pipe* out, Pipe* err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (in)
+        posix_spawn_file_actions_adddup2(&actions, in->read_end, STDIN_FILENO);
+    if (out)
+        posix_spawn_file_actions_adddup2(&actions, out->write_end, STDOUT_FILENO);
+    if (err)
+        posix_spawn_file_actions_adddup2(&actions, err->write_end, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.block()) !=
+        0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Feeds the body to the child's standard input and collects its output, until both output
+// pipes are closed or the deadline passes. False on the deadline.
+bool exchange_with_child(const std::string& body, Pipe& in, Pipe& out, Pipe& err,
+                         CgiResult* result) {
+    ::fcntl(in.write_end, F_SETFL, O_NONBLOCK);
+    size_t written = 0;
+    if (body.empty())
+        in.close_write();
+    const auto deadline = Clock::now() + kRunLimit;
+    while (out.read_end >= 0 || err.read_end >= 0) {
+        if (Clock::now() > deadline)
+            return false;
+        pollfd watched[3] = {
+            {out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
+        if (::poll(watched, 3, 100) < 0 && errno != EINTR)
+            return false;
+        char buffer[65536];
+        Pipe* readers[2] = {&out, &err};
+        std::string* sinks[2] = {&result->out, &result->err};
+        for (int i = 0; i < 2; ++i) {
+            if (watched[i].fd < 0 || watched[i].revents == 0)
+                continue;
+            ssize_t got = ::read(watched[i].fd, buffer, sizeof(buffer));
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                readers[i]->close_read();
+            }
+        }
+        if (watched[2].fd >= 0 && watched[2].revents != 0) {
+            ssize_t sent = ::write(in.write_end, body.data() + written, body.size() - written);
+            if (sent > 0)
+                written += static_cast<size_t>(sent);
+            // A child that stops reading (or exits) ends the feeding, as a web server would.
+            if (sent < 0 && errno != EAGAIN && errno != EINTR)
+                in.close_write();
+            if (written == body.size())
+                in.close_write();
+        }
+    }
+    return true;
+}
+
+void collect_status(pid_t pid, CgiResult* result) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return;
+    }
+    if (WIFEXITED(status))
+        result->exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result->term_signal = WTERMSIG(status);
+}
+
+std::vector<uint8_t> parse_hex(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    if (text == "-")
+        return bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// ---- DaemonMessage ----
+
+int32_t DaemonMessage::int32_at(size_t offset) const {
+    int32_t value = 0;
+    if (offset + sizeof(value) > payload.size()) {
+        ADD_FAILURE() << "message " << type << ": no int32 at offset " << offset << " of "
+                      << payload.size() << " bytes";
+        return 0;
+    }
+    std::memcpy(&value, payload.data() + offset, sizeof(value));
+    return value;
+}
+
+std::string DaemonMessage::text_at(size_t offset, size_t width) const {
+    if (offset + width > payload.size()) {
+        ADD_FAILURE() << "message " << type << ": no " << width << "-byte field at offset "
+                      << offset << " of " << payload.size() << " bytes";
+        return {};
+    }
+    const char* field = reinterpret_cast<const char*>(payload.data() + offset);
+    return std::string(field, strnlen(field, width));
+}
+
+cgi_log_info DaemonMessage::log_record() const {
+    cgi_log_info record{};
+    if (payload.size() != sizeof(cgi_log_info) && payload.size() != sizeof(cgi_log_info_mask)) {
+        ADD_FAILURE() << "message " << type << " of " << payload.size()
+                      << " bytes is not an operation log record";
+        return record;
+    }
+    std::memcpy(&record, payload.data(), sizeof(record));
+    return record;
+}
+
+cgi_log_info_mask DaemonMessage::log_record_mask() const {
+    cgi_log_info_mask record{};
+    if (payload.size() != sizeof(cgi_log_info_mask)) {
+        ADD_FAILURE() << "message " << type << " of " << payload.size()
+                      << " bytes is not a log record with a channel mask";
+        return record;
+    }
+    std::memcpy(&record, payload.data(), sizeof(record));
+    return record;
+}
+
+// ---- Requests ----
+
+CgiRequest get_request(std::string path_info, std::string query_string) {
+    CgiRequest request;
+    request.path_info = std::move(path_info);
+    request.query_string = std::move(query_string);
+    return request;
+}
+
+CgiRequest post_json(std::string path_info, std::string body) {
+    CgiRequest request;
+    request.method = "POST";
+    request.path_info = std::move(path_info);
+    request.content_type = "application/json";
+    request.body = std::move(body);
+    return request;
+}
+
+CgiRequest post_form(std::string path_info, std::string body) {
+    CgiRequest request = post_json(std::move(path_info), std::move(body));
+    request.content_type = "application/x-www-form-urlencoded";
+    return request;
+}
+
+const char* built_cgi_path() {
+    return NVR_CGI_PATH;
+}
+
+CgiResult run_executable(const CgiRequest& request, const std::string& root) {
+    Environment environment = base_environment(root);
+    environment.set("REQUEST_METHOD", request.method);
+    environment.set_if_given("PATH_INFO", request.path_info);
+    environment.set_if_given("QUERY_STRING", request.query_string);
+    environment.set_if_given("CONTENT_TYPE", request.content_type);
+    std::string length = request.content_length.value_or(
+        request.body.empty() ? std::string() : std::to_string(request.body.size()));
+    environment.set_if_given("CONTENT_LENGTH", length);
+    environment.set_if_given("HTTP_COOKIE", request.cookie);
+    environment.set_if_given("REMOTE_ADDR", request.remote_addr);
+    environment.set_if_given("HTTP_HOST", request.http_host);
+    for (const auto& [name, value] : request.extra_env) environment.set(name, value);
+
+    // A child that exits before reading its whole body must not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    CgiResult result;
+    std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
+    Pipe in, out, err;
+    pid_t pid = spawn(program, {program}, environment, &in, &out, &err);
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return result;
+    }
+    in.close_read();
+    out.close_write();
+    err.close_write();
+    if (!exchange_with_child(request.body, in, out, err, &result)) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << program << " " << request.path_info << " ran too long and was killed";
+    }
+    collect_status(pid, &result);
+    if (!result.err.empty())
+        std::fprintf(stderr, "%s", result.err.c_str());
+    return result;
+}
+
+// ---- DeviceRoot ----
+
+DeviceRoot::DeviceRoot() {
+    std::string pattern = (fs::temp_directory_path() / "nvr-root-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary folder";
+        return;
+    }
+    path_ = pattern;
+    for (const char* folder : kDeviceFolders) fs::create_directories(device_path(folder));
+}
+
+DeviceRoot::~DeviceRoot() {
+    if (path_.empty())
+        return;
+    if (keep_) {
+        std::fprintf(stderr, "device root kept: %s\n", path_.c_str());
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string DeviceRoot::device_path(std::string_view fixed) const {
+    return path_ + std::string(fixed);
+}
+
+// ---- StandinProcess ----
+
+StandinProcess::~StandinProcess() {
+    stop();
+}
+
+std::string StandinProcess::file(std::string_view fixed) const {
+    return root_ + std::string(fixed);
+}
+
+bool StandinProcess::start(const std::string& root) {
+    root_ = root;
+    Environment environment = base_environment(root);
+    pid_ = spawn(NVR_STANDIN_PATH, {"daemon_standin", "--root", root}, environment, nullptr,
+                 nullptr, nullptr);
+    if (pid_ < 0)
+        return false;
+    const std::string socket_path = file("/var/run/qvsocket");
+    const auto deadline = Clock::now() + kStartLimit;
+    while (Clock::now() < deadline) {
+        int fd = qvsock::connect_unix(socket_path);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+int StandinProcess::stop() {
+    if (pid_ < 0)
+        return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto deadline = Clock::now() + kStopLimit;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (done == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return done == 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
+void StandinProcess::set_rules(const std::string& rules) {
+    const std::string path = file(kStandinRulesPath);
+    const std::string staged = path + ".new";
+    {
+        std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+        out << rules;
+    }
+    fs::rename(staged, path);
+}
+
+bool StandinProcess::sync() {
+    int fd = qvsock::connect_unix(file("/var/run/qvsocket"));
+    if (fd < 0)
+        return false;
+    timeval limit{kSyncTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    qv_msg_header request{};
+    request.magic = kQvSockMagic;
+    request.pid = static_cast<uint32_t>(::getpid());
+    request.type = kStandinSyncType;
+    qv_msg_header reply{};
+    std::vector<uint8_t> payload;
+    bool synced = qvsock::write_frame(fd, request, nullptr) == 0 &&
+                  qvsock::read_frame(fd, &reply, &payload) == 0 && reply.type == kStandinSyncType;
+    ::close(fd);
+    return synced;
+}
+
+std::vector<DaemonMessage> StandinProcess::messages() {
+    EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
+    std::vector<DaemonMessage> received;
+    std::istringstream lines(read_file(file(kStandinMessagesPath)));
+    std::string direction, hex;
+    DaemonMessage message;
+    uint32_t size = 0;
+    while (lines >> direction >> message.pid >> message.seq >> message.type >> size >> hex) {
+        if (direction != "recv")
+            continue;
+        message.payload = parse_hex(hex);
+        EXPECT_EQ(message.payload.size(), size) << "record line of message " << message.type;
+        received.push_back(message);
+    }
+    return received;
+}
+
+std::vector<DaemonMessage> StandinProcess::messages_of_type(int32_t type) {
+    std::vector<DaemonMessage> matching;
+    for (DaemonMessage& message : messages()) {
+        if (message.type == type)
+            matching.push_back(std::move(message));
+    }
+    return matching;
+}
+
+void StandinProcess::clear_messages() {
+    EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
+    // The stand-in appends, so its next line lands at the start of the emptied file.
+    std::ofstream(file(kStandinMessagesPath), std::ios::trunc);
+}
+
+std::vector<cgi_log_info> StandinProcess::kept_log_records() {
+    EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
+    std::string bytes = read_file(file(kStandinOplogPath));
+    std::vector<cgi_log_info> records(bytes.size() / sizeof(cgi_log_info));
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(cgi_log_info));
+    return records;
+}
+
+// ---- CgiTest ----
+
+void CgiTest::SetUp() {
+    root_.emplace();
+    ASSERT_FALSE(root().empty());
+    ASSERT_TRUE(standin_.start(root())) << "the daemon stand-in did not start in " << root();
+}
+
+void CgiTest::TearDown() {
+    EXPECT_EQ(standin_.stop(), 0) << "the daemon stand-in did not stop cleanly";
+    if (HasFailure())
+        root_->keep();
+    root_.reset();
+}
+
+}  // namespace nvr::test

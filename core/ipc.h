@@ -13,6 +13,9 @@ extern std::atomic<int> g_callback_done;
 // number of polls the reply-wait table gives the type. -1 for a null callback, else 0.
 // A reply that arrives after the wait ended is dropped: the response is written once.
 int cgi_start_ipc(qv_sock_callback callback, int type, int length, void* payload, int nowait);
+// Like a waited cgi_start_ipc, but the exchange stays open after the wait: every reply to the
+// message reaches the callback until cgi_stop_ipc (a download that comes back in many pieces).
+int cgi_start_ipc_streaming(qv_sock_callback callback, int type, int length, void* payload);
 int cgi_stop_ipc();
 
 // The reply-wait table: polls of 40 ms allowed for the reply to a message type.

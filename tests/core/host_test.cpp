@@ -1,0 +1,73 @@
+// Programs, shell commands and the advisory file lock.
+#include "core/host.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/core/core_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunProgram, ResultFollowsTheExitStatus) {
+    const char* const succeeds[] = {"true", nullptr};
+    const char* const fails[] = {"false", nullptr};
+    const char* const missing[] = {"/nonexistent/program", nullptr};
+    EXPECT_EQ(run_program(succeeds), 0);
+    EXPECT_EQ(run_program(fails), -1);
+    EXPECT_EQ(run_program(missing), -1);
+    EXPECT_EQ(run_program(nullptr), -1);
+}
+
+TEST(RunProgram, ArgumentsReachTheProgramUninterpreted) {
+    const std::string path = test_root().device_path("/tmp/a b;touch evil$(id)");
+    const char* const argv[] = {"touch", path.c_str(), nullptr};
+    ASSERT_EQ(run_program(argv), 0);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(fs::exists("evil"));
+    fs::remove(path);
+}
+
+TEST(WebSystem, FailsOnANonZeroStatusOrASignal) {
+    EXPECT_EQ(web_system("true"), 0);
+    EXPECT_EQ(web_system("exit 3"), -1);
+    EXPECT_EQ(web_system("kill -KILL $$"), -1);
+    EXPECT_EQ(web_system(nullptr), -1);
+}
+
+// Whether another process could take the lock right now.
+bool lock_is_free_for_another_process(const std::string& path) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(path.c_str(), O_RDWR);
+        _exit(fd >= 0 && lockf(fd, F_TLOCK, 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLock, HoldsTheWholeFileUntilUnlocked) {
+    const std::string path = test_root().device_path("/tmp/locked");
+    fs::remove(path);
+    int fd = file_lock(path.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fs::exists(path));
+    ASSERT_EQ(write(fd, "moved the offset", 16), 16);
+    EXPECT_FALSE(lock_is_free_for_another_process(path));
+    EXPECT_EQ(file_unlock(fd), 0);
+    EXPECT_TRUE(lock_is_free_for_another_process(path));
+}
+
+TEST(FileLock, NullPathAndNegativeDescriptor) {
+    EXPECT_EQ(file_lock(nullptr), -1);
+    EXPECT_EQ(file_unlock(-1), -1);
+    EXPECT_EQ(file_unlock(-9), -9);
+}
+
+}  // namespace

@@ -132,17 +132,20 @@ std::vector<Rule> load_rules(const std::string& path, std::string* errors) {
     return parse_rules(text.str(), errors);
 }
 
-Answer decide_answer(int32_t type, const std::vector<Rule>& rules) {
-    Answer answer;
-    if (const AnswerRow* row = find_answer(type); row != nullptr && row->reply_type != kNoReply) {
-        answer.reply = true;
-        answer.reply_type = row->reply_type;
-        answer.payload = row->payload;
-    }
+Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
+                     const std::vector<Rule>& rules) {
     const Rule* rule = nullptr;
     for (const Rule& candidate : rules) {
         if (candidate.type == type)
             rule = &candidate;
+    }
+    Answer answer;
+    if (const AnswerRow* row = find_answer(type); row != nullptr && row->reply_type != kNoReply) {
+        answer.reply = true;
+        answer.reply_type = row->reply_type;
+        // A payload given by a rule replaces the built one: no need to build it.
+        bool built = row->build != nullptr && !(rule != nullptr && rule->payload);
+        answer.payload = built ? row->build(message_payload) : row->payload;
     }
     if (rule == nullptr)
         return answer;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,4 +33,5 @@ struct Answer {
     int delay_ms = 0;
     int repeat = 1;
 };
-Answer decide_answer(int32_t type, const std::vector<Rule>& rules);
+Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
+                     const std::vector<Rule>& rules);

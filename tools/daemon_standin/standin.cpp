@@ -14,6 +14,7 @@
 
 #include "platform/devroot/device_root.h"
 #include "platform/qvsock/qv_frame.h"
+#include "tools/daemon_standin/answer_table.h"
 #include "tools/daemon_standin/rules.h"
 #include "tools/daemon_standin/standin_files.h"
 
@@ -47,6 +48,19 @@ std::FILE* open_append(const std::string& path, const char* mode) {
 }
 
 }  // namespace
+
+std::vector<std::vector<uint8_t>> kept_oplog_records() {
+    std::vector<std::vector<uint8_t>> records;
+    std::FILE* file = std::fopen(nvr::device_path(kStandinOplogPath).c_str(), "rb");
+    if (file == nullptr)
+        return records;
+    std::vector<uint8_t> record(kOplogRecordSize);
+    while (std::fread(record.data(), 1, record.size(), file) == record.size()) {
+        records.push_back(record);
+    }
+    std::fclose(file);
+    return records;
+}
 
 Standin::Standin()
     : socket_path_(nvr::device_path("/var/run/qvsocket")),
@@ -139,7 +153,8 @@ void Standin::handle_message(int fd, const qv_msg_header& header,
     if (is_oplog_message(header.type))
         keep_oplog_record(payload, header.size);
     std::string errors;
-    Answer answer = decide_answer(header.type, load_rules(rules_path_, &errors));
+    std::span<const uint8_t> message(payload.data(), header.size);
+    Answer answer = decide_answer(header.type, message, load_rules(rules_path_, &errors));
     if (!errors.empty())
         std::fprintf(stderr, "daemon_standin: %s", errors.c_str());
     if (!answer.reply)

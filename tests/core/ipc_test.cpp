@@ -3,15 +3,20 @@
 // message sent from inside a reply callback.
 #include "core/ipc.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/oplog.h"
 #include "core/response.h"
+#include "frontend/cgic.h"
 #include "tests/core/core_test_support.h"
 
 namespace {
@@ -224,6 +229,45 @@ TEST_F(IpcTest, StreamingExchangeDeliversEveryPieceUntilStopped) {
     }
     cgi_stop_ipc();
     EXPECT_EQ(pieces(), 3);
+}
+
+// Each child process is a handler of its own: one waited exchange, then the log record.
+TEST_F(IpcTest, StandinServesManyProcessesAtOnce) {
+    constexpr int kProcesses = 16;
+    test_standin().set_rules("3265 delay=20\n");  // replies overlap
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i) {
+        pid_t child = fork();
+        if (child == 0) {
+            cgiOut = std::fopen("/dev/null", "w");
+            g_callback_done = 0;
+            cgi_start_ipc(on_test_ipc_callback, 3265, 0, nullptr, 0);
+            bool answered = g_callback_done == 1;
+            cgi_stop_ipc();
+            cgi_log_info record;
+            cgi_init_log_info(&record);
+            cgi_start_ipc(on_test_ipc_callback, kOpLogMessage, sizeof(record), &record, 1);
+            cgi_stop_ipc();
+            _exit(answered ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<DaemonMessage> sent = test_standin().messages();
+    std::set<uint32_t> asked, logged;
+    for (const DaemonMessage& message : sent) {
+        if (message.type == 3265)
+            asked.insert(message.pid);
+        if (message.type == kOpLogMessage)
+            logged.insert(message.pid);
+    }
+    EXPECT_EQ(sent.size(), 2u * kProcesses);
+    EXPECT_EQ(asked.size(), static_cast<size_t>(kProcesses));
+    EXPECT_EQ(logged, asked);
 }
 
 TEST_F(IpcTest, NullCallbackSendsNothing) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -409,6 +410,32 @@ bool StandinProcess::sync() {
     return synced;
 }
 
+namespace {
+
+// Messages of one process may arrive on several connections, which the stand-in reads side by
+// side: put each process's messages back in the order it sent them (its sequence numbers),
+// keeping the processes in the order they first appear.
+void restore_send_order(std::vector<DaemonMessage>* messages) {
+    std::vector<uint32_t> process_order;
+    for (const DaemonMessage& message : *messages) {
+        if (std::find(process_order.begin(), process_order.end(), message.pid) ==
+            process_order.end()) {
+            process_order.push_back(message.pid);
+        }
+    }
+    auto rank = [&](uint32_t pid) {
+        return std::find(process_order.begin(), process_order.end(), pid) - process_order.begin();
+    };
+    std::stable_sort(messages->begin(), messages->end(),
+                     [&](const DaemonMessage& a, const DaemonMessage& b) {
+                         if (a.pid != b.pid)
+                             return rank(a.pid) < rank(b.pid);
+                         return a.seq < b.seq;
+                     });
+}
+
+}  // namespace
+
 std::vector<DaemonMessage> StandinProcess::messages() {
     EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
     std::vector<DaemonMessage> received;
@@ -423,6 +450,7 @@ std::vector<DaemonMessage> StandinProcess::messages() {
         EXPECT_EQ(message.payload.size(), size) << "record line of message " << message.type;
         received.push_back(message);
     }
+    restore_send_order(&received);
     return received;
 }
 
@@ -455,6 +483,13 @@ void CgiTest::SetUp() {
     root_.emplace();
     ASSERT_FALSE(root().empty());
     ASSERT_TRUE(standin_.start(root())) << "the daemon stand-in did not start in " << root();
+}
+
+CgiResult CgiTest::run_cgi(const CgiRequest& request) {
+    CgiResult result = run_executable(request, root());
+    // Everything this run sent is recorded before the next run starts.
+    EXPECT_TRUE(standin_.sync()) << "the daemon stand-in did not answer the sync request";
+    return result;
 }
 
 void CgiTest::TearDown() {

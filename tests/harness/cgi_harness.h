@@ -139,7 +139,9 @@ class StandinProcess {
     void set_rules(const std::string& rules);
     // Returns once every connection opened before the call has been read to its end (bounded).
     bool sync();
-    // Every message received so far (after sync), oldest first; control messages excluded.
+    // Every message received so far (after sync), control messages excluded: process by
+    // process in the order they first sent, each process's messages in the order it sent them
+    // (messages of one process can travel on several connections, read side by side).
     std::vector<DaemonMessage> messages();
     std::vector<DaemonMessage> messages_of_type(int32_t type);
     // Forgets the messages received so far (after sync).
@@ -166,7 +168,8 @@ class CgiTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    CgiResult run_cgi(const CgiRequest& request) { return run_executable(request, root()); }
+    // Runs the request; returns once the stand-in has recorded every message the run sent.
+    CgiResult run_cgi(const CgiRequest& request);
 
     const std::string& root() const { return root_->path(); }
     std::string device_path(std::string_view fixed) const { return root_->device_path(fixed); }

@@ -30,6 +30,16 @@ int take_from_ring(PutBackStream& stream, char* buffer, int count) {
 int stream_read(PutBackStream& stream, char* buffer, int count) {
     if (count <= 0)
         return 0;
+    // The scanner reads one byte at a time: keep that path short.
+    if (count == 1 && stream.read_position == stream.write_position && cgiIn != nullptr &&
+        stream.offset < cgiContentLength) {
+        int c = getc(cgiIn);
+        if (c == EOF)
+            return 0;
+        buffer[0] = static_cast<char>(c);
+        ++stream.offset;
+        return 1;
+    }
     int delivered = take_from_ring(stream, buffer, count);
     int wanted = count - delivered;
     if (wanted > 0) {

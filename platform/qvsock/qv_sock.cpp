@@ -71,15 +71,20 @@ std::shared_ptr<Connection> open_connection(const std::string& path, void* conte
     return connection;
 }
 
-// Ends a connection's receive thread. A receive thread that closes the session from inside a
-// callback cannot wait for itself: it is left to finish on its own.
-void retire(const std::shared_ptr<Connection>& connection) {
+// Ends a connection's receive thread: waits for it when the session closes, so that no
+// callback runs after qv_sock_uninit returns. A receive thread that closes the session from
+// inside a callback cannot wait for itself, and a connection replaced while sending is left to
+// finish on its own (the sender may hold a lock that the thread's callback is waiting for).
+enum class Wait { kJoin, kDetach };
+void retire(const std::shared_ptr<Connection>& connection, Wait wait) {
     if (!connection)
         return;
     ::shutdown(connection->fd, SHUT_RDWR);
-    if (connection->receiver.get_id() == std::this_thread::get_id()) {
+    if (!connection->receiver.joinable())
+        return;
+    if (wait == Wait::kDetach || connection->receiver.get_id() == std::this_thread::get_id()) {
         connection->receiver.detach();
-    } else if (connection->receiver.joinable()) {
+    } else {
         connection->receiver.join();
     }
 }
@@ -100,7 +105,7 @@ std::shared_ptr<Connection> live_connection() {
         }
         live = s.connection;
     }
-    retire(stale);
+    retire(stale, Wait::kDetach);
     return live;
 }
 
@@ -156,5 +161,5 @@ void qv_sock_uninit() {
             return;
         closing = std::move(s.connection);
     }
-    retire(closing);
+    retire(closing, Wait::kJoin);
 }

@@ -270,6 +270,16 @@ TEST_F(IpcTest, StandinServesManyProcessesAtOnce) {
     EXPECT_EQ(logged, asked);
 }
 
+TEST_F(IpcTest, OpenSessionReconnectsWhenTheDaemonRestarts) {
+    ASSERT_EQ(cgi_start_ipc(on_test_ipc_callback, 3505, 0, nullptr, 1), 0);
+    ASSERT_EQ(test_standin().stop(), 0);
+    ASSERT_TRUE(test_standin().start(test_root().path()));
+    exchange_or_error(3265);  // the refused send on the old connection is retried on a new one
+    cgi_stop_ipc();
+    EXPECT_EQ(out.text(), kJson + "{ \"status\": 0 }");
+    EXPECT_EQ(types_of(test_standin().messages()), (std::vector<int>{3505, 3265}));
+}
+
 TEST_F(IpcTest, NullCallbackSendsNothing) {
     EXPECT_EQ(cgi_start_ipc(nullptr, 3265, 0, nullptr, 0), -1);
     EXPECT_TRUE(test_standin().messages().empty());

@@ -27,6 +27,14 @@ const std::string kText = "Content-type: text/plain\r\n\r\n";
 const std::string kJson = "Content-type: application/json\r\n\r\n";
 const std::string kJsonError = kJson + "{status:\"CGI ERROR\"}";
 
+// Tests that sit through a whole reply wait or every send retry run only in the test build,
+// whose units are short.
+constexpr bool kShortWaits = NVR_POLL_UNIT_US <= 1000 && NVR_RETRY_UNIT_US <= 1000;
+#define SKIP_UNLESS_SHORT_WAITS()                              \
+    if (!kShortWaits)                                          \
+    GTEST_SKIP() << "needs the test build's short wait units " \
+                    "(-DNVR_POLL_UNIT_US=200 -DNVR_RETRY_UNIT_US=200)"
+
 // A reply type whose wait is long (30000 polls): used to follow a late reply on the same
 // connection, so that the late one has surely been received when this one is answered.
 constexpr int kLongWaitType = 3379;
@@ -152,6 +160,7 @@ TEST_F(IpcTest, NowaitOneDoesNotWaitAndItsReplyIsNotDelivered) {
 }
 
 TEST_F(IpcTest, SilentDaemonLeavesTheErrorResponseToTheHandlerOnce) {
+    SKIP_UNLESS_SHORT_WAITS();
     test_standin().set_rules("3265 silent\n");
     exchange_or_error(3265);
     EXPECT_EQ(g_callback_done, 0);
@@ -160,6 +169,7 @@ TEST_F(IpcTest, SilentDaemonLeavesTheErrorResponseToTheHandlerOnce) {
 }
 
 TEST_F(IpcTest, ReplyWithoutPayloadReachesTheDispatcherAsNullAndIsIgnored) {
+    SKIP_UNLESS_SHORT_WAITS();
     test_standin().set_rules("3265 nopayload\n");
     exchange_or_error(3265);
     EXPECT_EQ(out.text(), kJsonError);
@@ -169,8 +179,10 @@ TEST_F(IpcTest, ReplyWithoutPayloadReachesTheDispatcherAsNullAndIsIgnored) {
 }
 
 TEST_F(IpcTest, LateReplyIsDroppedAfterTheHandlerGaveUp) {
-    // The default wait is 1000 polls; this reply comes long after it.
-    test_standin().set_rules(std::string("3265 delay=1000\n") + kLongWaitRule);
+    SKIP_UNLESS_SHORT_WAITS();
+    // This reply comes five times the whole wait after the message.
+    const int late_ms = 5 * cgi_reply_wait_polls(3265) * NVR_POLL_UNIT_US / 1000;
+    test_standin().set_rules("3265 delay=" + std::to_string(late_ms) + "\n" + kLongWaitRule);
     ASSERT_EQ(cgi_start_ipc(on_test_ipc_callback, 3265, 0, nullptr, 0), 0);
     ASSERT_EQ(g_callback_done, 0);
     cgi_error_to_webserver(kJsonResponse);
@@ -286,6 +298,7 @@ TEST_F(IpcTest, NullCallbackSendsNothing) {
 }
 
 TEST_F(IpcTest, WithoutADaemonTheHandlerFindsTheFlagAtZero) {
+    SKIP_UNLESS_SHORT_WAITS();
     ASSERT_EQ(test_standin().stop(), 0);
     g_callback_done = 7;
     exchange_or_error(3265);

@@ -32,9 +32,11 @@ int32_t first_word(const void* payload) {
 int cgi_writeback_webserver(int kind, const char* body) {
     if (body == nullptr)
         return -1;
-    std::fputs(header_of(kind), cgiOut);
-    std::fputs(body, cgiOut);
-    std::fflush(cgiOut);
+    // Before the entry function has set the output stream, standard output is the answer.
+    std::FILE* out = cgiOut != nullptr ? cgiOut : stdout;
+    std::fputs(header_of(kind), out);
+    std::fputs(body, out);
+    std::fflush(out);
     return 0;
 }
 

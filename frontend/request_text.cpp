@@ -71,8 +71,8 @@ bool copy_safe_bytes(const char* base_name, char* out, size_t out_size) {
         out[kept++] = *p;
     }
     out[kept] = '\0';
-    // "." would name the folder itself.
-    return kept > 0 && std::strcmp(out, ".") != 0;
+    // Dropping control bytes can make ".." anew ("." 0x01 "."); "." names the folder itself.
+    return kept > 0 && std::strcmp(out, ".") != 0 && !std::strstr(out, "..");
 }
 
 }  // namespace

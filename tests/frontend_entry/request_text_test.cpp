@@ -66,6 +66,8 @@ TEST(UploadNames, SafeNameKeepsHarmlessBytesAndFallsBackToTheTime) {
         {"\x01\x02", "upload_1700000000"},
         {".", "upload_1700000000."},
         {"x..", "upload_1700000000."},
+        {".\x01.", "upload_1700000000."},
+        {"a.\x1f.b", "upload_1700000000.b"},
         {"..noext", "upload_1700000000.noext"},
         {"..x.0123456789012345678901234567890", "upload_1700000000"},
         {"..x.012345678901234567890123456789", "upload_1700000000.012345678901234567890123456789"},

@@ -1,0 +1,134 @@
+#include "tests/modules/module_test.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace modtest {
+
+std::string text_answer(std::string_view body) {
+    return std::string(kTextHeader).append(body);
+}
+
+std::string json_answer(std::string_view body) {
+    return std::string(kJsonHeader).append(body);
+}
+
+JsonPtr parse_json(std::string_view json) {
+    return JsonPtr(get_request_tokener_json_object(std::string(json).c_str()));
+}
+
+std::string json_c_text(std::string_view json) {
+    JsonPtr object = parse_json(json);
+    EXPECT_TRUE(object) << "expected JSON does not parse: " << json;
+    return object ? json_object_to_json_string(object.get()) : "";
+}
+
+std::vector<std::string> keys_of(json_object* object) {
+    std::vector<std::string> keys;
+    if (!object || !json_object_is_type(object, json_type_object))
+        return keys;
+    json_object_object_foreach(object, key, value) {
+        (void)value;
+        keys.emplace_back(key);
+    }
+    return keys;
+}
+
+int int_member(json_object* object, const char* key) {
+    json_object* member = nullptr;
+    EXPECT_TRUE(json_object_object_get_ex(object, key, &member)) << "no member " << key;
+    return json_object_get_int(member);
+}
+
+std::string text_member(json_object* object, const char* key) {
+    json_object* member = nullptr;
+    EXPECT_TRUE(json_object_object_get_ex(object, key, &member)) << "no member " << key;
+    const char* text = json_object_get_string(member);
+    return text ? text : "";
+}
+
+std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages) {
+    std::vector<int32_t> types;
+    for (const DaemonMessage& message : messages) types.push_back(message.type);
+    return types;
+}
+
+void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t param_type,
+                       const char* user) {
+    ASSERT_EQ(message.type, 3485);
+    cgi_log_info record = message.log_record();
+    EXPECT_EQ(record.main_type, 4);
+    EXPECT_EQ(record.sub_type, sub_type);
+    EXPECT_EQ(record.param_type, param_type);
+    EXPECT_EQ(record.remote, 1);
+    EXPECT_EQ(record.channel, 0);
+    EXPECT_EQ(record.detail_size, 0);
+    EXPECT_STREQ(record.user, user);
+    EXPECT_STREQ(record.ip, CgiRequest().remote_addr.c_str());
+}
+
+std::string ModuleTest::db(const std::string& commands) {
+    CgiRequest request;
+    request.executable = MODULES_DB_TOOL;
+    request.body = commands;
+    CgiResult result = run_cgi(request);
+    EXPECT_EQ(result.exit_status, 0) << "modules_db_tool: " << result.err;
+    return result.out;
+}
+
+std::vector<JsonPtr> ModuleTest::stored_users() {
+    std::vector<JsonPtr> users;
+    std::istringstream lines(db("dump_users\n"));
+    for (std::string line; std::getline(lines, line);) users.push_back(parse_json(line));
+    return users;
+}
+
+JsonPtr ModuleTest::stored_user(int id) {
+    for (JsonPtr& user : stored_users()) {
+        if (int_member(user.get(), "id") == id)
+            return std::move(user);
+    }
+    ADD_FAILURE() << "no stored slot " << id;
+    return JsonPtr(json_object_new_object());
+}
+
+std::vector<DaemonMessage> ModuleTest::sent_messages() {
+    std::vector<DaemonMessage> received = daemon_messages();
+    std::vector<uint32_t> senders;
+    for (const DaemonMessage& message : received) {
+        if (std::find(senders.begin(), senders.end(), message.pid) == senders.end()) {
+            senders.push_back(message.pid);
+        }
+    }
+    auto rank = [&](const DaemonMessage& message) {
+        return std::pair(std::find(senders.begin(), senders.end(), message.pid) - senders.begin(),
+                         message.seq);
+    };
+    std::stable_sort(received.begin(), received.end(),
+                     [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    return received;
+}
+
+JsonPtr ModuleTest::stored_time() {
+    return parse_json(db("dump_time\n"));
+}
+
+std::string ModuleTest::stored_param(const std::string& key) {
+    std::string value = db("get_param " + key + "\n");
+    if (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+CgiResult ModuleTest::post(const std::string& path, const std::string& body,
+                           const std::string& cookie) {
+    CgiRequest request = nvr::test::post_json(path, body);
+    request.cookie = cookie;
+    return run_cgi(request);
+}
+
+CgiResult ModuleTest::get(const std::string& path, const std::string& query) {
+    return run_cgi(nvr::test::get_request(path, query));
+}
+
+}  // namespace modtest

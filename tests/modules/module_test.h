@@ -1,0 +1,68 @@
+// Shared pieces of the module tests: the expected bytes of answers, the database of the test's
+// device root (through modules_db_tool), and readings of JSON answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json_util.h"
+#include "tests/harness/cgi_harness.h"
+
+namespace modtest {
+
+using nvr::test::CgiRequest;
+using nvr::test::CgiResult;
+using nvr::test::DaemonMessage;
+
+inline constexpr std::string_view kTextHeader = "Content-type: text/plain\r\n\r\n";
+inline constexpr std::string_view kJsonHeader = "Content-type: application/json\r\n\r\n";
+inline constexpr std::string_view kJsonError = "{status:\"CGI ERROR\"}";
+
+std::string text_answer(std::string_view body);
+std::string json_answer(std::string_view body);
+// The JSON text as json-c writes it (key order kept), so expected answers can be written
+// compactly and still compared byte for byte.
+std::string json_c_text(std::string_view json);
+JsonPtr parse_json(std::string_view json);
+std::vector<std::string> keys_of(json_object* object);
+int int_member(json_object* object, const char* key);
+std::string text_member(json_object* object, const char* key);
+std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages);
+// A 3485 operation record: main type 4, the sub and parameter types, from a remote client (the
+// harness's address), about no channel, under the user name.
+void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t param_type,
+                       const char* user);
+
+// A table's case prints as its name (bring it in with `using modtest::PrintTo;` next to the
+// case struct: the printer finds it by argument-dependent lookup).
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ModuleTest : public nvr::test::CgiTest {
+  protected:
+    // Runs modules_db_tool on the commands in this test's device root; its standard output.
+    std::string db(const std::string& commands);
+    // Every stored user slot (dump_users), as JSON objects.
+    std::vector<JsonPtr> stored_users();
+    JsonPtr stored_user(int id);
+    JsonPtr stored_time();
+    // The messages the stand-in received, in the order each process sent them (each exchange
+    // is a connection of its own, so arrival order may differ), processes in order of arrival.
+    std::vector<DaemonMessage> sent_messages();
+    std::string stored_param(const std::string& key);
+
+    CgiResult post(const std::string& path, const std::string& body,
+                   const std::string& cookie = "userName=admin");
+    CgiResult get(const std::string& path, const std::string& query = "");
+};
+
+}  // namespace modtest

@@ -1,0 +1,337 @@
+// User accounts: list, add, change, delete, the factory list and the PoE camera password relay.
+#include <string>
+
+#include "tests/modules/module_test.h"
+
+namespace modtest {
+namespace {
+
+using modtest::PrintTo;
+
+const std::vector<std::string> kRightsKeysLocal = {
+    "localLiveView", "localPlayback", "localRetrieve", "localSmartAnalysis", "localEvent",
+    "localCamera",   "localStorage",  "localSettings", "localStatus",        "localShutdown"};
+const std::vector<std::string> kRightsKeysRemote = {
+    "remoteLiveView", "remotePlayback", "remoteRetrieve", "remoteSmartAnalysis", "remoteEvent",
+    "remoteCamera",   "remoteStorage",  "remoteSettings", "remoteStatus",        "remoteShutdown"};
+
+std::vector<std::string> user_list_keys() {
+    std::vector<std::string> keys = {"id", "enable", "name", "password", "type", "permission"};
+    keys.insert(keys.end(), kRightsKeysLocal.begin(), kRightsKeysLocal.end());
+    keys.insert(keys.end(), {"localliveview", "localplayback", "remotePermission"});
+    keys.insert(keys.end(), kRightsKeysRemote.begin(), kRightsKeysRemote.end());
+    keys.insert(keys.end(), {"remoteliveview", "remoteplayback"});
+    return keys;
+}
+
+std::string user_line(int id, const std::string& name, int enable = 1,
+                      const std::string& more = "") {
+    return R"(user {"id": )" + std::to_string(id) + R"(, "enable": )" + std::to_string(enable) +
+           R"(, "name": ")" + name + R"(", "password": "d)" + std::to_string(id) + "\"" + more +
+           "}\n";
+}
+
+const std::string kNewUser =
+    R"({"type": 1, "permission": 0, "remotePermission": -1, "name": "bob", "password": "abcd",)"
+    R"( "localliveview": "1011", "localplayback": "0", "remoteliveview": ")" +
+    std::string(40, '1') + R"(", "remoteplayback": "01", "localEvent": 1, "remoteShutdown": 5})";
+
+int64_t mask(json_object* user, int index) {
+    return json_object_get_int64(
+        json_object_array_get_idx(json_object_object_get(user, "masks"), index));
+}
+
+class UsersTest : public ModuleTest {};
+
+// ---- "/6070" ----
+
+TEST_F(UsersTest, ListShowsUsersInUseWithStoredDigests) {
+    db(user_line(0, "admin", 1,
+                 R"(, "type": 0, "permission": -1, "remotePermission": 3,)"
+                 R"( "localCamera": 1, "remoteStatus": 1, "localliveview": "11")") +
+       user_line(1, "old", 0) + user_line(2, "eve"));
+    CgiResult result = get("/6070");
+    ASSERT_EQ(result.out.substr(0, kJsonHeader.size()), kJsonHeader);
+    JsonPtr list = parse_json(result.out.substr(kJsonHeader.size()));
+    ASSERT_TRUE(list && json_object_is_type(list.get(), json_type_array));
+    ASSERT_EQ(json_object_array_length(list.get()), 2u);
+    json_object* admin = json_object_array_get_idx(list.get(), 0);
+    json_object* eve = json_object_array_get_idx(list.get(), 1);
+    EXPECT_EQ(keys_of(admin), user_list_keys());
+    EXPECT_EQ(text_member(admin, "name"), "admin");
+    EXPECT_EQ(text_member(admin, "password"), "d0");
+    EXPECT_EQ(int_member(admin, "permission"), -1);
+    EXPECT_EQ(int_member(admin, "remotePermission"), 3);
+    EXPECT_EQ(int_member(admin, "localCamera"), 1);
+    EXPECT_EQ(int_member(admin, "remoteStatus"), 1);
+    EXPECT_EQ(text_member(admin, "localliveview"), "11");
+    EXPECT_EQ(int_member(eve, "id"), 2);
+    EXPECT_EQ(text_member(eve, "password"), "d2");
+}
+
+TEST_F(UsersTest, ListOfAnEmptyTableIsAnEmptyArray) {
+    EXPECT_EQ(get("/6070").out, json_answer(json_c_text("[]")));
+}
+
+// ---- "/6071" ----
+
+TEST_F(UsersTest, AddStoresTheUserAnswersItsSlotAndReports) {
+    db(user_line(0, "admin"));
+    CgiResult result = post("/6071", kNewUser, "userName=admin");
+    EXPECT_EQ(result.out, text_answer("id=1"));
+    std::vector<DaemonMessage> sent = sent_messages();
+    ASSERT_EQ(types_of(sent), (std::vector<int32_t>{3505, 3485}));
+    EXPECT_TRUE(sent[0].payload.empty());
+    expect_log_record(sent[1], 204, 921, "admin");
+
+    JsonPtr bob = stored_user(1);
+    EXPECT_EQ(int_member(bob.get(), "enable"), 1);
+    EXPECT_EQ(text_member(bob.get(), "name"), "bob");
+    EXPECT_EQ(text_member(bob.get(), "password"), "abcd");
+    EXPECT_EQ(int_member(bob.get(), "type"), 1);
+    EXPECT_EQ(int_member(bob.get(), "permission"), 0);
+    EXPECT_EQ(int_member(bob.get(), "remotePermission"), -1);
+    EXPECT_EQ(int_member(bob.get(), "localEvent"), 1);
+    EXPECT_EQ(int_member(bob.get(), "remoteShutdown"), 5);
+    EXPECT_EQ(int_member(bob.get(), "localLiveView"), 0);
+    EXPECT_EQ(text_member(bob.get(), "remoteliveview"), std::string(40, '1'));
+    EXPECT_EQ(mask(bob.get(), 0), 0b1101);      // "1011": bits 0, 2, 3
+    EXPECT_EQ(mask(bob.get(), 1), 0);           // "0"
+    EXPECT_EQ(mask(bob.get(), 2), 0xFFFFFFFF);  // 40 times "1": bits 0..31 only
+    EXPECT_EQ(mask(bob.get(), 3), 0b10);        // "01"
+}
+
+TEST_F(UsersTest, AddStoresAbsentTextsAsNullRendering) {
+    EXPECT_EQ(post("/6071", R"({"type": 0, "permission": 0, "remotePermission": 0})").out,
+              text_answer("id=0"));
+    JsonPtr user = stored_user(0);
+    for (const char* key : {"name", "password", "localliveview", "localplayback", "remoteliveview",
+                            "remoteplayback"}) {
+        EXPECT_EQ(text_member(user.get(), key), "(null)") << key;
+    }
+    EXPECT_EQ(mask(user.get(), 0), 0);
+}
+
+TEST_F(UsersTest, AddCutsTextsToTheirFields) {
+    std::string request = R"({"type": 0, "permission": 0, "remotePermission": 0, "name": ")" +
+                          std::string(70, 'n') + R"(", "password": ")" + std::string(40, 'p') +
+                          R"(", "localplayback": ")" + std::string(70, '1') + "\"}";
+    ASSERT_EQ(post("/6071", request).out, text_answer("id=0"));
+    JsonPtr user = stored_user(0);
+    EXPECT_EQ(text_member(user.get(), "name"), std::string(63, 'n'));
+    EXPECT_EQ(text_member(user.get(), "password"), std::string(32, 'p'));
+    EXPECT_EQ(text_member(user.get(), "localplayback"), std::string(64, '1'));
+}
+
+TEST_F(UsersTest, AddToAFullTableAnswersFailedFullBeforeParsing) {
+    db("users 100\n");
+    for (const std::string& body : {kNewUser, std::string("{not json")}) {
+        EXPECT_EQ(post("/6071", body).out, text_answer("FAILED_FULL")) << body;
+    }
+    EXPECT_TRUE(sent_messages().empty());
+    EXPECT_EQ(stored_users().size(), 100u);
+}
+
+TEST_F(UsersTest, AddWithAUsedNameAnswersSameUser) {
+    db(user_line(0, "bob") + user_line(1, std::string(31, 'a')));
+    std::string long_name = R"({"type": 0, "permission": 0, "remotePermission": 0, "name": ")" +
+                            std::string(31, 'a') + "zzz\"}";
+    for (const std::string& body : {kNewUser, long_name}) {
+        EXPECT_EQ(post("/6071", body).out, text_answer("SAMEUSER")) << body;
+    }
+    EXPECT_TRUE(sent_messages().empty());
+    EXPECT_EQ(stored_users().size(), 2u);
+}
+
+TEST_F(UsersTest, AddReusesTheSlotOfADeletedUser) {
+    db(user_line(0, "admin") + user_line(1, "bob", 0) + user_line(2, "eve"));
+    EXPECT_EQ(post("/6071", kNewUser).out, text_answer("id=1"));
+}
+
+struct AddCheckCase {
+    const char* name;
+    std::string body;
+    bool accepted;
+};
+
+class UsersAddCheck : public UsersTest, public ::testing::WithParamInterface<AddCheckCase> {};
+
+TEST_P(UsersAddCheck, RequiresTypeAndBothPermissionsInRange) {
+    CgiResult result = post("/6071", GetParam().body);
+    EXPECT_EQ(result.exit_status, 0);
+    if (GetParam().accepted) {
+        EXPECT_EQ(result.out, text_answer("id=0"));
+    } else {
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(sent_messages().empty());
+        EXPECT_TRUE(stored_users().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsersAddCheck,
+    ::testing::Values(
+        AddCheckCase{"PermissionMinusOne",
+                     R"({"type": 0, "permission": -1, "remotePermission": 0})", true},
+        AddCheckCase{"PermissionZero", R"({"type": 3, "permission": 0, "remotePermission": 9})",
+                     true},
+        AddCheckCase{"PermissionMinusTwo",
+                     R"({"type": 0, "permission": -2, "remotePermission": 0})", false},
+        AddCheckCase{"RemoteMinusTwo", R"({"type": 0, "permission": 0, "remotePermission": -2})",
+                     false},
+        AddCheckCase{"TypeFour", R"({"type": 4, "permission": 0, "remotePermission": 0})", false},
+        AddCheckCase{"TypeMinusOne", R"({"type": -1, "permission": 0, "remotePermission": 0})",
+                     false},
+        AddCheckCase{"NoType", R"({"permission": 0, "remotePermission": 0})", false},
+        AddCheckCase{"NoPermission", R"({"type": 0, "remotePermission": 0})", false},
+        AddCheckCase{"NoRemotePermission", R"({"type": 0, "permission": 0})", false},
+        AddCheckCase{"NotJson", "type=0", false}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- "/6072" ----
+
+class UsersChangeTest : public UsersTest {
+  protected:
+    void SetUp() override {
+        UsersTest::SetUp();
+        db(user_line(2, "carol", 1,
+                     R"(, "type": 1, "permission": 4, "remotePermission": 5, "localEvent": 1,)"
+                     R"( "localliveview": "1100", "remoteplayback": "1")") +
+           user_line(3, "dave"));
+    }
+};
+
+TEST_F(UsersChangeTest, RenamingToItsOwnNameIsAllowed) {
+    EXPECT_EQ(post("/6072", R"({"id": 2, "name": "carol"})").out, text_answer("OK"));
+    std::vector<DaemonMessage> sent = sent_messages();
+    ASSERT_EQ(types_of(sent), (std::vector<int32_t>{3505}));
+    EXPECT_EQ(sent[0].payload.size(), 4u);
+    EXPECT_EQ(sent[0].int32_at(0), 2);
+}
+
+TEST_F(UsersChangeTest, RenamingToAnotherUsersNameAnswersSameUser) {
+    EXPECT_EQ(post("/6072", R"({"id": 2, "name": "dave", "type": 0})").out,
+              text_answer("SAMEUSER"));
+    EXPECT_TRUE(sent_messages().empty());
+    JsonPtr carol = stored_user(2);
+    EXPECT_EQ(text_member(carol.get(), "name"), "carol");
+    EXPECT_EQ(int_member(carol.get(), "type"), 1);
+}
+
+TEST_F(UsersChangeTest, AbsentMembersPermissionsAndMasksKeepTheirValues) {
+    std::string request =
+        R"({"id": 2, "password": "new", "type": 2, "permission": 9, "remotePermission": 9,)"
+        R"( "localliveview": "0011", "remoteCamera": 1})";
+    ASSERT_EQ(post("/6072", request).out, text_answer("OK"));
+    JsonPtr carol = stored_user(2);
+    EXPECT_EQ(text_member(carol.get(), "name"), "carol");
+    EXPECT_EQ(text_member(carol.get(), "password"), "new");
+    EXPECT_EQ(int_member(carol.get(), "type"), 2);
+    EXPECT_EQ(int_member(carol.get(), "permission"), 4);
+    EXPECT_EQ(int_member(carol.get(), "remotePermission"), 5);
+    EXPECT_EQ(int_member(carol.get(), "localEvent"), 1);
+    EXPECT_EQ(int_member(carol.get(), "remoteCamera"), 1);
+    EXPECT_EQ(text_member(carol.get(), "localliveview"), "0011");
+    EXPECT_EQ(text_member(carol.get(), "remoteplayback"), "1");
+    EXPECT_EQ(mask(carol.get(), 0), 0);  // the masks stay as stored
+}
+
+TEST_F(UsersChangeTest, ANewNameIsCutTo31Characters) {
+    ASSERT_EQ(post("/6072", R"({"id": 3, "name": ")" + std::string(40, 'x') + "\"}").out,
+              text_answer("OK"));
+    EXPECT_EQ(text_member(stored_user(3).get(), "name"), std::string(31, 'x'));
+}
+
+TEST_F(UsersChangeTest, AFreeSlotIsEnabledAgain) {
+    db(user_line(4, "ghost", 0));
+    ASSERT_EQ(post("/6072", R"({"id": 4, "type": 1})").out, text_answer("OK"));
+    JsonPtr ghost = stored_user(4);
+    EXPECT_EQ(int_member(ghost.get(), "enable"), 1);
+    EXPECT_EQ(text_member(ghost.get(), "name"), "ghost");
+}
+
+TEST_F(UsersChangeTest, BadJsonAnswersNothing) {
+    EXPECT_EQ(post("/6072", R"({"id": 2, "name": )").out, "");
+    EXPECT_TRUE(sent_messages().empty());
+}
+
+// ---- "/6073" ----
+
+TEST_F(UsersTest, DeleteFreesTheSlotAndReports) {
+    db(user_line(0, "admin") + user_line(7, "frank"));
+    EXPECT_EQ(post("/6073", R"({"id": 7, "type": 1})").out, text_answer("OK"));
+    std::vector<DaemonMessage> sent = sent_messages();
+    ASSERT_EQ(types_of(sent), (std::vector<int32_t>{3505, 3485}));
+    EXPECT_EQ(sent[0].int32_at(0), 7);
+    expect_log_record(sent[1], 204, 922, "admin");
+    JsonPtr frank = stored_user(7);
+    EXPECT_EQ(int_member(frank.get(), "enable"), 0);
+    EXPECT_EQ(text_member(frank.get(), "name"), "");
+    EXPECT_EQ(get("/6070").out.find("frank"), std::string::npos);
+}
+
+TEST_F(UsersTest, DeleteRejectsIdsAndTypesOutOfRange) {
+    db(user_line(0, "admin"));
+    for (const char* body : {R"({"id": 100, "type": 0})", R"({"id": -1, "type": 0})",
+                             R"({"id": 0})", R"({"id": 0, "type": 4})", R"({"type": 0})", "id=0"}) {
+        EXPECT_EQ(post("/6073", body).out, "") << body;
+    }
+    EXPECT_TRUE(sent_messages().empty());
+    EXPECT_EQ(int_member(stored_user(0).get(), "enable"), 1);
+}
+
+// ---- "/6074" ----
+
+TEST_F(UsersTest, FactoryListAnswersNothingWithoutTheFactoryDatabase) {
+    EXPECT_EQ(get("/6074").out, "");
+}
+
+TEST_F(UsersTest, FactoryListShowsTheFactoryUsersInUse) {
+    db(R"(oem_user {"id": 0, "enable": 1, "name": "admin", "password": "p0", "type": 0,)"
+       R"( "permission": -1, "remotePermission": 2})"
+       "\n"
+       R"(oem_user {"id": 1, "enable": 0, "name": "off", "password": "p1"})"
+       "\n");
+    EXPECT_EQ(get("/6074").out, json_answer(json_c_text(R"([{"id": 0, "enable": 1, "name": "admin",
+                  "password": "p0", "type": 0, "permission": -1, "remotePermission": 2}])")));
+}
+
+// ---- "/6075" to "/6077" ----
+
+struct PoeCase {
+    const char* name;
+    const char* rule;
+    std::string out;
+};
+
+class UsersPoePassword : public UsersTest, public ::testing::WithParamInterface<PoeCase> {};
+
+TEST_P(UsersPoePassword, AnswersTheDaemonsNumberOrTheJsonError) {
+    set_standin_rules(GetParam().rule);
+    EXPECT_EQ(get("/6075").out, GetParam().out);
+    EXPECT_EQ(types_of(sent_messages()), (std::vector<int32_t>{3265}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsersPoePassword,
+    ::testing::Values(PoeCase{"Zero", "", text_answer("0")},
+                      PoeCase{"Negative", "3265 int=-7\n", text_answer("-7")},
+                      PoeCase{"CutToNineCharacters", "3265 int=-2147483648\n",
+                              text_answer("-21474836")},
+                      PoeCase{"Silent", "3265 silent\n", json_answer(kJsonError)},
+                      PoeCase{"NoPayload", "3265 nopayload\n", json_answer(kJsonError)},
+                      PoeCase{"ShortPayload", "3265 payload=01\n", json_answer(kJsonError)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(UsersTest, PoeNoticeAndUsersChangedAnswerOk) {
+    EXPECT_EQ(get("/6076").out, text_answer("OK"));
+    EXPECT_EQ(types_of(sent_messages()), (std::vector<int32_t>{3267}));
+    standin().clear_messages();
+    EXPECT_EQ(get("/6077").out, text_answer("OK"));
+    std::vector<DaemonMessage> sent = sent_messages();
+    ASSERT_EQ(types_of(sent), (std::vector<int32_t>{3505}));
+    EXPECT_TRUE(sent[0].payload.empty());
+}
+
+}  // namespace
+}  // namespace modtest

@@ -3,7 +3,7 @@
 # prepares a device root in bench/work/, starts the daemon stand-in, measures, writes
 # bench/results.md and prints it. Works on a fresh Debian machine as root (installs what it
 # needs). Takes about two minutes on 2 cores.
-#   BENCH_RUNS      timed runs of each fast case (default 400; slow cases run fewer)
+#   BENCH_RUNS      timed runs of each case (default 400; a quarter of them for "/7001")
 #   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
 #   BENCH_PROFILE   0 skips the instruction counts under callgrind (default 1)
 set -euo pipefail
@@ -97,7 +97,7 @@ if [ "$have_nvr" = 1 ]; then
 fi
 
 # --- process cost: every case a fresh process, CGI environment, interleaved runs ---------------
-slow=$(((runs + 3) / 4))
+writes=$(((runs + 3) / 4))  # "/7001" stores the time record at every run
 cases=$work/cases.tsv
 {
     printf 'empty C program\t%d\t-\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/bench_empty_c"
@@ -110,16 +110,26 @@ cases=$work/cases.tsv
         printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
             "$runs" "$nvr" "$refused_body"
         printf 'nvr.cgi /1000 signed in\t%d\t"sessionId"\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
-            "$slow" "$nvr" "$login_body"
+            "$runs" "$nvr" "$login_body"
         printf 'nvr.cgi unknown id /9999\t%d\t-\t%s\tGET\t/9999\t-\n' "$runs" "$nvr"
         printf 'nvr.cgi /7001\t%d\tOK\t%s\tPOST\t/7001\tapplication/json\t%s\n' \
-            "$((slow / 2))" "$nvr" "$time_body"
+            "$writes" "$nvr" "$time_body"
     fi
 } >"$cases"
 echo "bench: timing $(($(wc -l <"$cases"))) cases"
 "$runner" cgi --cases "$cases" --tsv "$work/cost.tsv" --md "$work/cost.md" \
     --memory-md "$work/memory.md" --answers "$work/answers.txt" --reference "floor CGI" \
     --env "NVR_ROOT=$root" --env "PATH=/usr/bin:/bin" || echo "bench: some runs failed (above)"
+
+schema_note() {  # database label
+    [ -f "$1" ] || return 0
+    local tables bytes mode
+    read -r tables bytes mode < <("$runner" schema-size "$1")
+    printf '%s (tables: %s, schema SQL: %s bytes, journal: %s)' "$2" "$tables" "$bytes" "$mode"
+}
+schemas="$(schema_note "$root/bench_floor.db" "floor database")"
+[ "$have_nvr" = 0 ] ||
+    schemas="$(schema_note "$root/mnt/nand/app/qvdb.db" "qvdb.db"); $schemas"
 
 figure() {  # label column: one figure of the cost table
     awk -F'\t' -v label="$1" -v column="$2" \
@@ -133,14 +143,13 @@ if [ "$have_nvr" = 1 ]; then
     probe=$(NVR_ROOT=$root "$build/bench/bench_ipc_probe" 1701 32 200 || echo "0 0 0")
     reply_us=${probe%% *}
     exchange_md=$(awk -v tail_set="$(figure 'nvr.cgi /7001' tail_us)" \
-        -v tail_get="$(figure 'nvr.cgi /7000' tail_us)" \
-        -v signed="$(figure 'nvr.cgi /1000 signed in' wall_us)" \
-        -v refused="$(figure 'nvr.cgi /1000 refused' wall_us)" -v reply="$reply_us" 'BEGIN {
-        after = (tail_set - tail_get) / 1000; nowait = (signed - refused) / 1000;
-        printf "| daemon round trip alone (1701 → 6701, socket library, no CGI) | %.3f ms |\n", reply / 1000;
-        printf "| \"/7001\" after its \"OK\", beyond \"/7000\" after its answer | %.3f ms |\n", after;
-        printf "| one message sent without waiting (\"/1000\" signed in − refused; the 3485 log record) | %.3f ms |\n", nowait;
-        printf "| **waited exchange beyond the daemon** (row 2 − row 3 − row 1) | **%.3f ms** |\n", after - nowait - reply / 1000 }')
+        -v tail_get="$(figure 'nvr.cgi /7000' tail_us)" -v reply="$reply_us" 'BEGIN {
+        after = (tail_set - tail_get) / 1000;
+        printf "| 1 | \"/7001\" from its \"OK\" to its exit | %.3f ms |\n", tail_set / 1000;
+        printf "| 2 | \"/7000\" from its answer to its exit (the exit alone) | %.3f ms |\n", tail_get / 1000;
+        printf "| 3 | the exchanges after the answer (1 − 2): 1701 waited, 1711, 3485 log record, socket session | %.3f ms |\n", after;
+        printf "| 4 | daemon round trip alone: 1701 → 6701 through the socket library, no CGI process | %.3f ms |\n", reply / 1000;
+        printf "| 5 | **beyond the daemon (3 − 4)**: an upper bound of what the waited exchange adds | **%.3f ms** |\n", after - reply / 1000 }')
 fi
 
 # --- throughput behind lighttpd -----------------------------------------------------------------
@@ -175,21 +184,33 @@ requests_per_second() {  # target seconds
     fi
     awk '/^Requests\/sec:/ { print $2 }' "$work/wrk.txt"
 }
-declare -A rps_sum
+# Rounds alternate the targets so that a change of the machine's load hits both alike; each
+# round's ratio compares neighbours in time, and the table gives the medians.
+rounds=3
 for target in "${targets[@]}"; do requests_per_second "$target" 1 >/dev/null; done
-for round in 1 2; do
+for round in $(seq "$rounds"); do
     for target in "${targets[@]}"; do
-        rps=$(requests_per_second "$target" "$seconds")
-        rps_sum[$target]=$(awk -v a="${rps_sum[$target]:-0}" -v b="$rps" 'BEGIN { print a + b }')
+        printf '%s\t%s\t%s\n' "$round" "$target" "$(requests_per_second "$target" "$seconds")"
     done
-done
+done >"$work/throughput.tsv"
 kill "$lighttpd_pid"
 wait "$lighttpd_pid" 2>/dev/null || true
 lighttpd_pid=
-throughput_md=$(for target in "${targets[@]}"; do
-    awk -v t="$target" -v s="${rps_sum[$target]}" -v f="${rps_sum[/floor.cgi/7000]}" \
-        'BEGIN { printf "| GET %s | %.0f | %.2f× |\n", t, s / 2, s / f }'
-done)
+throughput_md=$(awk -F'\t' -v floor=/floor.cgi/7000 '
+    function median(list, n,    i, j, t) {
+        for (i = 2; i <= n; i++)
+            for (j = i; j > 1 && list[j] < list[j - 1]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+    }
+    { rps[$2, $1] = $3; rounds[$1] = 1; if (!($2 in seen)) { seen[$2] = 1; order[++targets] = $2 } }
+    END {
+        for (t = 1; t <= targets; t++) {
+            n = 0; text = ""
+            for (r in rounds) { values[++n] = rps[order[t], r]; ratios[n] = rps[order[t], r] / rps[floor, r] }
+            for (r = 1; r <= n; r++) text = text sprintf("%s%.0f", r > 1 ? ", " : "", rps[order[t], r])
+            printf "| GET %s | %.0f | %s | %.2f× |\n", order[t], median(values, n), text, median(ratios, n)
+        }
+    }' "$work/throughput.tsv")
 
 # --- executable size and what it links -----------------------------------------------------------
 size_row() {  # program
@@ -223,6 +244,7 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
         awk -v label="$1" -f "$repo/bench/instructions_by_object.awk" "$out"
     }
     profile_md=$(
+        instructions "empty C program" "$build/bench/bench_empty_c" GET /7000 ""
         instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""
         instructions "empty C++ program" "$build/bench/bench_empty_cxx" GET /7000 ""
         if [ "$have_nvr" = 1 ]; then
@@ -245,12 +267,15 @@ fi
     echo
     echo "## One request, one process"
     echo
-    echo "Median of $runs runs ($slow for \"/1000\" signed in, $((slow / 2)) for \"/7001\"; 10th–90th" \
+    echo "Median of $runs runs ($writes for \"/7001\"; 10th–90th" \
         "percentile in brackets), each a fresh process started like a web server starts a CGI" \
         "program. CPU is user + system time of the whole process (loader, start-up, exit)." \
         "Target: nvr.cgi within 1.3× the floor CGI."
     echo
     cat "$work/cost.md"
+    echo
+    echo "Every request's first statement parses the whole database schema, and a WAL file makes" \
+        "every new connection set up its shared-memory index: $schemas."
     echo
     if [ -n "$exchange_md" ]; then
         echo "## Waited exchange (\"/7001\", the stand-in answering at once)"
@@ -260,17 +285,17 @@ fi
             "the 3485 log record) plus the exit that every request has. Target: < 2 ms beyond the" \
             "daemon's own reply."
         echo
-        echo "| part | median |"
-        echo "|---|---:|"
+        echo "| row | part | median |"
+        echo "|---|---|---:|"
         echo "$exchange_md"
         echo
     fi
-    echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, 2 × ${seconds} s)"
+    echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, $rounds rounds × ${seconds} s)"
     echo
     echo "Target: nvr.cgi ≥ 0.8× the floor CGI's requests per second."
     echo
-    echo "| request | requests/s | vs floor |"
-    echo "|---|---:|---:|"
+    echo "| request | requests/s (median) | each round | vs floor (median of rounds) |"
+    echo "|---|---:|---|---:|"
     echo "$throughput_md"
     echo
     echo "## Memory and size"

@@ -11,12 +11,15 @@
 //   bench_runner cgi --cases FILE [--tsv OUT] [--md OUT] [--memory-md OUT] [--answers OUT]
 //                    [--reference LABEL] [--env K=V]...
 //   bench_runner prepare-floor DB_PATH
+//   bench_runner schema-size DB_PATH
 //   bench_runner free-port
 //   bench_runner wait-port PORT TIMEOUT_MS
 //   bench_runner http-get PORT TARGET
 //
 // A cases file has one case a line, fields separated by tabs:
-//   label  runs  expected-text  program  method  path-info  content-type  body
+//   label  runs  expected-text  program  method  path-info  content-type  [body  [env]]
+// where env is space-separated K=V pairs that replace or add to the --env variables (a variant
+// of the device root, for instance).
 // A run that crashes, or whose answer lacks the expected text ("-" expects nothing), counts as
 // failed and is left out of the figures.
 #include <arpa/inet.h>
@@ -54,6 +57,7 @@ struct Case {
     std::string path_info;
     std::string content_type;
     std::string body;
+    std::vector<std::string> env;
 };
 
 struct Sample {
@@ -128,8 +132,10 @@ std::vector<Case> read_cases(const std::string& path) {
         std::vector<std::string> f = split_tabs(line);
         if (f.size() < 7)
             fail("case needs at least 7 tab-separated fields: " + line);
-        Case c{f[0], std::atoi(f[1].c_str()), f[2], f[3], f[4], f[5],
-               f[6], f.size() > 7 ? f[7] : ""};
+        Case c{f[0], std::atoi(f[1].c_str()),  f[2], f[3], f[4], f[5],
+               f[6], f.size() > 7 ? f[7] : "", {}};
+        std::istringstream pairs(f.size() > 8 ? f[8] : "");
+        for (std::string pair; pairs >> pair;) c.env.push_back(pair);
         if (c.runs <= 0)
             fail("case needs a positive run count: " + line);
         if (c.body.size() > 60000)
@@ -144,7 +150,16 @@ std::vector<Case> read_cases(const std::string& path) {
 // The CGI/1.1 variables a web server sets for the request, after the fixed ones given with
 // --env (NVR_ROOT, PATH).
 std::vector<std::string> cgi_environment(const Case& c, const std::vector<std::string>& fixed) {
-    std::vector<std::string> env = fixed;
+    std::vector<std::string> env;
+    for (const std::string& pair : fixed) {
+        std::string name = pair.substr(0, pair.find('=') + 1);
+        bool replaced = std::any_of(c.env.begin(), c.env.end(), [&](const std::string& own) {
+            return own.compare(0, name.size(), name) == 0;
+        });
+        if (!replaced)
+            env.push_back(pair);
+    }
+    env.insert(env.end(), c.env.begin(), c.env.end());
     env.push_back("GATEWAY_INTERFACE=CGI/1.1");
     env.push_back("SERVER_PROTOCOL=HTTP/1.1");
     env.push_back("SERVER_SOFTWARE=bench");
@@ -569,6 +584,29 @@ int prepare_floor(const char* path) {
     return 0;
 }
 
+// Every connection parses the whole schema before its first statement, so its size is a cost
+// of every request: prints the number of tables, the bytes of their SQL text and the journal
+// mode (a WAL file makes every new connection open, size and lock the shared-memory index).
+int schema_size(const char* path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql =
+        "SELECT count(*), coalesce(sum(length(sql)), 0) FROM sqlite_master WHERE type = 'table'";
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(stmt) != SQLITE_ROW)
+        fail(std::string("cannot read the schema of ") + path);
+    std::printf("%d %d ", sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(stmt) != SQLITE_ROW)
+        fail(std::string("cannot read the journal mode of ") + path);
+    std::printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return 0;
+}
+
 // A loopback port that nobody listens on now (the kernel's pick for an ephemeral bind).
 int free_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -631,6 +669,8 @@ int main(int argc, char** argv) {
         return run_cgi(argc, argv);
     if (command == "prepare-floor" && argc == 3)
         return prepare_floor(argv[2]);
+    if (command == "schema-size" && argc == 3)
+        return schema_size(argv[2]);
     if (command == "free-port")
         return free_port();
     if (command == "http-get" && argc == 4)
@@ -642,6 +682,7 @@ int main(int argc, char** argv) {
                  " [--answers OUT]"
                  " [--reference LABEL] [--env K=V]...\n"
                  "       bench_runner prepare-floor DB_PATH\n"
+                 "       bench_runner schema-size DB_PATH\n"
                  "       bench_runner free-port\n"
                  "       bench_runner wait-port PORT TIMEOUT_MS\n"
                  "       bench_runner http-get PORT TARGET\n");

@@ -3,7 +3,7 @@
 // around it. What a request's waited exchange costs beyond this is the link's overhead.
 //
 //   bench_ipc_probe TYPE PAYLOAD_BYTES COUNT
-// prints "median_us p90_us replies" for COUNT exchanges (the device root comes from NVR_ROOT).
+// prints "median_us p10_us replies" for COUNT exchanges (the device root comes from NVR_ROOT).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
     }
     std::sort(round_trips.begin(), round_trips.end());
     std::printf("%.1f %.1f %zu\n", round_trips[round_trips.size() / 2],
-                round_trips[round_trips.size() * 9 / 10], round_trips.size());
+                round_trips[round_trips.size() / 10], round_trips.size());
     return 0;
 }

@@ -142,14 +142,17 @@ exchange_md=
 if [ "$have_nvr" = 1 ]; then
     probe=$(NVR_ROOT=$root "$build/bench/bench_ipc_probe" 1701 32 200 || echo "0 0 0")
     reply_us=${probe%% *}
-    exchange_md=$(awk -v tail_set="$(figure 'nvr.cgi /7001' tail_us)" \
-        -v tail_get="$(figure 'nvr.cgi /7000' tail_us)" -v reply="$reply_us" 'BEGIN {
-        after = (tail_set - tail_get) / 1000;
-        printf "| 1 | \"/7001\" from its \"OK\" to its exit | %.3f ms |\n", tail_set / 1000;
-        printf "| 2 | \"/7000\" from its answer to its exit (the exit alone) | %.3f ms |\n", tail_get / 1000;
-        printf "| 3 | the exchanges after the answer (1 − 2): 1701 waited, 1711, 3485 log record, socket session | %.3f ms |\n", after;
-        printf "| 4 | daemon round trip alone: 1701 → 6701 through the socket library, no CGI process | %.3f ms |\n", reply / 1000;
-        printf "| 5 | **beyond the daemon (3 − 4)**: an upper bound of what the waited exchange adds | **%.3f ms** |\n", after - reply / 1000 }')
+    reply_p10=$(echo "$probe" | cut -d' ' -f2)
+    exchange_md=$(awk -v set="$(figure 'nvr.cgi /7001' tail_us)" \
+        -v set10="$(figure 'nvr.cgi /7001' tail_p10_us)" \
+        -v get="$(figure 'nvr.cgi /7000' tail_us)" -v get10="$(figure 'nvr.cgi /7000' tail_p10_us)" \
+        -v reply="$reply_us" -v reply10="$reply_p10" 'BEGIN {
+        row = "| %d | %s | %.3f ms | %.3f ms |\n"
+        printf row, 1, "\"/7001\" from its \"OK\" to its exit", set / 1000, set10 / 1000
+        printf row, 2, "\"/7000\" from its answer to its exit (the exit alone)", get / 1000, get10 / 1000
+        printf row, 3, "the exchanges after the answer (1 − 2): 1701 waited, 1711, 3485 log record, socket session", (set - get) / 1000, (set10 - get10) / 1000
+        printf row, 4, "daemon round trip alone: 1701 → 6701 through the socket library, no CGI process", reply / 1000, reply10 / 1000
+        printf "| 5 | **beyond the daemon (3 − 4)**: an upper bound of what the waited exchange adds | **%.3f ms** | %.3f ms |\n", (set - get - reply) / 1000, (set10 - get10 - reply10) / 1000 }')
 fi
 
 # --- throughput behind lighttpd -----------------------------------------------------------------
@@ -225,11 +228,22 @@ sanitizer_note="no sanitizer run-time linked"
 if [ "$have_nvr" = 1 ] && nm -D "$work/bin/nvr.cgi" 2>/dev/null | grep -q '__asan\|__ubsan'; then
     sanitizer_note="SANITIZER RUN-TIME LINKED: the build is not a release build"
 fi
-largest_symbols=
+# The product's own code by library (text of the archives and module objects that are linked
+# whole); the rest of the executable's text is the C++ run-time linked in and linker tables.
+text_parts=
 if [ "$have_nvr" = 1 ]; then
-    largest_symbols=$(nm -C -S --size-sort "$build/nvr.cgi" | tail -n 6 | tac |
-        while read -r _ size _ name; do printf '%s (%d), ' "$name" "$((16#$size))"; done)
-    largest_symbols=${largest_symbols%, }
+    text_of() { size -t "$@" | tail -n 1 | awk '{ print $1 }'; }
+    text_parts=$({
+        for archive in $(find "$build" -name 'libnvr_*.a'); do
+            name=$(basename "$archive" .a)
+            printf '%s %s\n' "$(text_of "$archive")" "${name#libnvr_}"
+        done
+        mapfile -t objects < <(find "$build/modules" -name '*.o')
+        printf '%s modules\n' "$(text_of "${objects[@]}")"
+    } | sort -rn | awk -v total="$(text_of "$work/bin/nvr.cgi")" '
+        { own += $1; line = line sprintf("%s%s %.1f", NR > 1 ? ", " : "", $2, $1 / 1024) }
+        END { printf "%s; the product %.0f KiB of %.0f KiB, the rest is the C++ run-time linked in" \
+                     " and linker tables", line, own / 1024, total / 1024 }')
 fi
 
 # --- instructions per request under callgrind ----------------------------------------------------
@@ -285,8 +299,8 @@ fi
             "the 3485 log record) plus the exit that every request has. Target: < 2 ms beyond the" \
             "daemon's own reply."
         echo
-        echo "| row | part | median |"
-        echo "|---|---|---:|"
+        echo "| row | part | median | 10th percentile |"
+        echo "|---|---|---:|---:|"
         echo "$exchange_md"
         echo
     fi
@@ -300,9 +314,10 @@ fi
     echo
     echo "## Memory and size"
     echo
-    echo "Peak resident memory (VmHWM) of one request, read at its exit; the largest parts are" \
-        "the resident KiB of each mapping at the exit (shared libraries are mostly pages shared" \
-        "with every other process)."
+    echo "Peak resident memory (VmHWM) of one request, read at its exit. \"Private dirty\" is" \
+        "what the request wrote itself (heap, stack, data, relocated tables): the memory each" \
+        "concurrent request adds. The rest are file pages, mostly of shared libraries, shared" \
+        "with every other process; the largest parts are each mapping's resident KiB at the exit."
     echo
     cat "$work/memory.md"
     echo
@@ -312,9 +327,9 @@ fi
     echo "|---|---:|---:|---:|---:|---|"
     size_row nvr.cgi
     size_row floor.cgi
-    if [ -n "$largest_symbols" ]; then
+    if [ -n "$text_parts" ]; then
         echo
-        echo "Largest symbols of nvr.cgi (bytes): $largest_symbols."
+        echo "Text of nvr.cgi (code and read-only data) by part, KiB: $text_parts."
     fi
     if [ -n "$profile_md" ]; then
         echo

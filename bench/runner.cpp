@@ -69,8 +69,9 @@ struct Sample {
 
 // Resident memory of a program at its exit.
 struct MemoryImage {
-    long peak_kb = 0;                            // VmHWM: the peak of the program's own pages
-    long exit_kb = 0;                            // VmRSS when it exits
+    long peak_kb = 0;           // VmHWM: the peak of the program's own pages
+    long exit_kb = 0;           // VmRSS when it exits
+    long private_dirty_kb = 0;  // pages only this process wrote: heap, stack, data, relocations
     std::map<std::string, long> rss_by_mapping;  // resident KiB per file, [heap], [stack], [anon]
 };
 
@@ -86,7 +87,7 @@ struct Summary {
     int runs = 0;
     int failures = 0;
     double wall = 0, wall_p10 = 0, wall_p90 = 0;
-    double cpu = 0, first_byte = 0, tail = 0;
+    double cpu = 0, first_byte = 0, tail = 0, tail_p10 = 0;
     double rss = 0, rss_max = 0;
     size_t bytes = 0;
 };
@@ -282,6 +283,10 @@ void read_memory_image(pid_t pid, MemoryImage* image) {
             image->rss_by_mapping[current] += std::atol(line.c_str() + 4);
             continue;
         }
+        if (line.compare(0, 14, "Private_Dirty:") == 0) {
+            image->private_dirty_kb += std::atol(line.c_str() + 14);
+            continue;
+        }
         size_t dash = line.find('-');
         size_t space = line.find(' ');
         if (dash == std::string::npos || space == std::string::npos || dash > space)
@@ -388,6 +393,7 @@ Summary summarize(const CaseResult& r) {
     m.cpu = percentile(cpu, 0.5);
     m.first_byte = percentile(first, 0.5);
     m.tail = percentile(tail, 0.5);
+    m.tail_p10 = percentile(tail, 0.1);
     m.rss = percentile(rss, 0.5);
     m.rss_max = rss.empty() ? 0 : *std::max_element(rss.begin(), rss.end());
     m.bytes = r.answer_bytes;
@@ -429,12 +435,13 @@ void write_tsv(const std::string& path, const std::vector<Case>& cases,
                const std::vector<Summary>& sums) {
     std::ofstream out(path);
     out << "label\truns\tfailures\twall_us\twall_p10_us\twall_p90_us\tcpu_us\tfirst_byte_us"
-           "\ttail_us\trss_kb\trss_max_kb\tanswer_bytes\n";
+           "\ttail_us\ttail_p10_us\trss_kb\trss_max_kb\tanswer_bytes\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const Summary& m = sums[i];
         out << cases[i].label << '\t' << m.runs << '\t' << m.failures << '\t' << m.wall << '\t'
             << m.wall_p10 << '\t' << m.wall_p90 << '\t' << m.cpu << '\t' << m.first_byte << '\t'
-            << m.tail << '\t' << m.rss << '\t' << m.rss_max << '\t' << m.bytes << '\n';
+            << m.tail << '\t' << m.tail_p10 << '\t' << m.rss << '\t' << m.rss_max << '\t' << m.bytes
+            << '\n';
     }
 }
 
@@ -463,8 +470,10 @@ void write_markdown(const std::string& path, const std::vector<Case>& cases,
 void write_memory_markdown(const std::string& path, const std::vector<Case>& cases,
                            const std::vector<CaseResult>& results) {
     std::ofstream out(path);
-    out << "| request | peak RSS KiB | RSS at exit KiB | largest parts at exit (KiB) |\n"
-        << "|---|---:|---:|---|\n";
+    out << "| request | peak RSS KiB | RSS at exit KiB | private dirty at exit KiB | largest parts "
+           "at "
+           "exit (KiB) |\n"
+        << "|---|---:|---:|---:|---|\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         if (results[i].memory.empty())
             continue;
@@ -476,7 +485,7 @@ void write_memory_markdown(const std::string& path, const std::vector<Case>& cas
         for (size_t p = 0; p < parts.size() && p < 6; ++p)
             largest += (p ? ", " : "") + parts[p].second + " " + std::to_string(parts[p].first);
         out << "| " << cases[i].label << " | " << image.peak_kb << " | " << image.exit_kb << " | "
-            << largest << " |\n";
+            << image.private_dirty_kb << " | " << largest << " |\n";
     }
 }
 

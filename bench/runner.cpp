@@ -64,6 +64,7 @@ struct Sample {
     double wall_us = 0;
     double first_byte_us = 0;
     double cpu_us = 0;
+    double page_faults = 0;  // minor faults: pages mapped in on first touch, mostly libraries
     bool ok = false;
 };
 
@@ -89,6 +90,7 @@ struct Summary {
     double wall = 0, wall_p10 = 0, wall_p90 = 0;
     double cpu = 0, first_byte = 0, tail = 0, tail_p10 = 0;
     double rss = 0, rss_max = 0;
+    double page_faults = 0;
     size_t bytes = 0;
 };
 
@@ -245,6 +247,7 @@ Sample run_once(const Case& c, std::vector<char*>& envp, std::string* answer) {
     s.wall_us = now_us() - start;
     if (answer->empty())
         s.first_byte_us = s.wall_us;
+    s.page_faults = usage.ru_minflt + usage.ru_majflt;
     s.cpu_us = usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
                usage.ru_stime.tv_usec;
     // The exit status is not judged: a CGI program's answer is what it wrote.
@@ -374,7 +377,7 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 Summary summarize(const CaseResult& r) {
-    std::vector<double> wall, cpu, first, tail, rss;
+    std::vector<double> wall, cpu, first, tail, rss, faults;
     for (const MemoryImage& image : r.memory) rss.push_back(image.peak_kb);
     for (const Sample& s : r.samples) {
         if (!s.ok)
@@ -383,6 +386,7 @@ Summary summarize(const CaseResult& r) {
         cpu.push_back(s.cpu_us);
         first.push_back(s.first_byte_us);
         tail.push_back(s.wall_us - s.first_byte_us);
+        faults.push_back(s.page_faults);
     }
     Summary m;
     m.runs = static_cast<int>(wall.size());
@@ -395,6 +399,7 @@ Summary summarize(const CaseResult& r) {
     m.tail = percentile(tail, 0.5);
     m.tail_p10 = percentile(tail, 0.1);
     m.rss = percentile(rss, 0.5);
+    m.page_faults = percentile(faults, 0.5);
     m.rss_max = rss.empty() ? 0 : *std::max_element(rss.begin(), rss.end());
     m.bytes = r.answer_bytes;
     return m;
@@ -435,13 +440,13 @@ void write_tsv(const std::string& path, const std::vector<Case>& cases,
                const std::vector<Summary>& sums) {
     std::ofstream out(path);
     out << "label\truns\tfailures\twall_us\twall_p10_us\twall_p90_us\tcpu_us\tfirst_byte_us"
-           "\ttail_us\ttail_p10_us\trss_kb\trss_max_kb\tanswer_bytes\n";
+           "\ttail_us\ttail_p10_us\trss_kb\trss_max_kb\tpage_faults\tanswer_bytes\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const Summary& m = sums[i];
         out << cases[i].label << '\t' << m.runs << '\t' << m.failures << '\t' << m.wall << '\t'
             << m.wall_p10 << '\t' << m.wall_p90 << '\t' << m.cpu << '\t' << m.first_byte << '\t'
-            << m.tail << '\t' << m.tail_p10 << '\t' << m.rss << '\t' << m.rss_max << '\t' << m.bytes
-            << '\n';
+            << m.tail << '\t' << m.tail_p10 << '\t' << m.rss << '\t' << m.rss_max << '\t'
+            << m.page_faults << '\t' << m.bytes << '\n';
     }
 }
 
@@ -453,15 +458,16 @@ void write_markdown(const std::string& path, const std::vector<Case>& cases,
             ref = &sums[i];
     std::ofstream out(path);
     out << "| request | wall ms | wall vs floor | CPU ms | CPU vs floor | first byte ms | "
-           "after answer ms | peak RSS KiB | answer bytes | runs (failed) |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           "after answer ms | peak RSS KiB | page faults | answer bytes | runs (failed) |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const Summary& m = sums[i];
         out << "| " << cases[i].label << " | " << ms(m.wall) << " (" << ms(m.wall_p10) << "–"
             << ms(m.wall_p90) << ") | " << (ref ? ratio(m.wall, ref->wall) : "-") << " | "
             << ms(m.cpu) << " | " << (ref ? ratio(m.cpu, ref->cpu) : "-") << " | "
             << ms(m.first_byte) << " | " << ms(m.tail) << " | " << static_cast<long>(m.rss) << " | "
-            << m.bytes << " | " << m.runs << " (" << m.failures << ") |\n";
+            << static_cast<long>(m.page_faults) << " | " << m.bytes << " | " << m.runs << " ("
+            << m.failures << ") |\n";
     }
 }
 

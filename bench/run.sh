@@ -58,7 +58,8 @@ cleanup() {
     [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/www" "$root/mnt/nand/app" "$root/mnt/nand/ssl/tmp" "$root/var/run" \
@@ -92,6 +93,12 @@ if [ "$have_nvr" = 1 ]; then
         [ -S "$root/var/run/qvsocket" ] && break
         sleep 0.05
     done
+    # Without a daemon every waited message would wait out its full reply time.
+    [ -S "$root/var/run/qvsocket" ] || {
+        echo "bench: the daemon stand-in did not start:"
+        cat "$work/standin.log"
+        exit 1
+    }
     # The time record through the product itself, so that "/7000" reads a stored record.
     run_cgi_once POST /7001 "$time_body" >/dev/null
 fi

@@ -1,6 +1,7 @@
 // User accounts: list, add, change, delete, the factory list and the PoE camera password relay.
 #include <string>
 
+#include "core/ipc.h"
 #include "tests/modules/module_test.h"
 
 namespace modtest {
@@ -322,6 +323,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PoeCase{"NoPayload", "3265 nopayload\n", json_answer(kJsonError)},
                       PoeCase{"ShortPayload", "3265 payload=01\n", json_answer(kJsonError)}),
     [](const auto& info) { return info.param.name; });
+
+// A reply that comes after the handler gave up is not written: the JSON error stands alone.
+TEST_F(UsersTest, PoeReplyAfterTheWaitWritesNoSecondResponse) {
+    const int wait_ms = cgi_reply_wait_polls(3265) * NVR_POLL_UNIT_US / 1000;
+    set_standin_rules("3265 delay=" + std::to_string(2 * wait_ms + 50) + "\n");
+    EXPECT_EQ(get("/6075").out, json_answer(kJsonError));
+    EXPECT_EQ(types_of(sent_messages()), (std::vector<int32_t>{3265}));
+}
 
 TEST_F(UsersTest, PoeNoticeAndUsersChangedAnswerOk) {
     EXPECT_EQ(get("/6076").out, text_answer("OK"));

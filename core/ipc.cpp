@@ -69,9 +69,12 @@ void deliver_reply(void* context, qv_msg_header* header, void* payload) {
     x.replied.notify_all();
 }
 
-// One attempt; an accepted message that expects a reply becomes the awaited one.
+// One attempt; an accepted message that expects a reply becomes the awaited one. The reply to
+// any other message would be dropped by deliver_reply, so the socket library need not start
+// its receive thread for it.
 bool send_once(int type, const void* payload, int length, bool awaits_reply) {
-    if (qv_sock_send_msg(1, type, payload, length, 0) != 0)
+    uint64_t flags = awaits_reply ? 0 : kQvSockSendNoReply;
+    if (qv_sock_send_msg(1, type, payload, length, flags) != 0)
         return false;
     if (awaits_reply)
         exchange().awaited_seq = qv_sock_last_seq();

@@ -1,7 +1,9 @@
 // The process's session to the daemon: one stream connection on the local socket, opened by the
 // first qv_sock_init and closed by the matching last qv_sock_uninit (the calls nest: a reply
-// callback may open and close a session of its own on the receive thread). Each connection has
-// a receive thread that reads reply frames and hands them to the registered callback.
+// callback may open and close a session of its own on the receive thread). A connection gets a
+// receive thread, which reads reply frames and hands them to the registered callback, with its
+// first message that may be answered: a session that only tells the daemon something (an
+// operation log record) starts no thread, which is most of what such a session costs.
 #include "platform/qvsock/qv_sock.h"
 
 #include <sys/socket.h>
@@ -21,9 +23,12 @@ namespace {
 
 struct Connection {
     int fd = -1;
+    void* context = nullptr;  // handed to the callback
     std::atomic<bool> broken{false};
     std::mutex send_mutex;  // the handler thread and the receive thread both send
-    std::thread receiver;
+    std::mutex receiver_mutex;
+    std::thread receiver;  // started by the first send that may be answered
+    bool retired = false;  // no receive thread starts any more
     ~Connection() {
         if (fd >= 0)
             ::close(fd);
@@ -48,7 +53,7 @@ std::atomic<qv_sock_callback> g_callback{nullptr};
 std::atomic<uint32_t> g_next_seq{1};
 thread_local uint32_t t_last_seq = 0;
 
-void receive_replies(std::shared_ptr<Connection> connection, void* context) {
+void receive_replies(std::shared_ptr<Connection> connection) {
     qv_msg_header header{};
     std::vector<uint8_t> payload;
     while (qvsock::read_frame(connection->fd, &header, &payload) == 0) {
@@ -56,9 +61,15 @@ void receive_replies(std::shared_ptr<Connection> connection, void* context) {
         if (callback == nullptr)
             continue;
         void* data = (header.flags & kQvSockFlagNoPayload) ? nullptr : payload.data();
-        callback(context, &header, data);
+        callback(connection->context, &header, data);
     }
     connection->broken = true;
+}
+
+void start_receiver(const std::shared_ptr<Connection>& connection) {
+    std::lock_guard lock(connection->receiver_mutex);
+    if (!connection->retired && !connection->receiver.joinable())
+        connection->receiver = std::thread(receive_replies, connection);
 }
 
 std::shared_ptr<Connection> open_connection(const std::string& path, void* context) {
@@ -67,7 +78,7 @@ std::shared_ptr<Connection> open_connection(const std::string& path, void* conte
         return nullptr;
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
-    connection->receiver = std::thread(receive_replies, connection, context);
+    connection->context = context;
     return connection;
 }
 
@@ -80,12 +91,18 @@ void retire(const std::shared_ptr<Connection>& connection, Wait wait) {
     if (!connection)
         return;
     ::shutdown(connection->fd, SHUT_RDWR);
-    if (!connection->receiver.joinable())
+    std::thread receiver;
+    {
+        std::lock_guard lock(connection->receiver_mutex);
+        connection->retired = true;
+        receiver = std::move(connection->receiver);
+    }
+    if (!receiver.joinable())
         return;
-    if (wait == Wait::kDetach || connection->receiver.get_id() == std::this_thread::get_id()) {
-        connection->receiver.detach();
+    if (wait == Wait::kDetach || receiver.get_id() == std::this_thread::get_id()) {
+        receiver.detach();
     } else {
-        connection->receiver.join();
+        receiver.join();
     }
 }
 
@@ -143,6 +160,8 @@ int qv_sock_send_msg(int channel, int type, const void* payload, int length, uin
         return -1;
     }
     t_last_seq = header.seq;
+    if (!(flags & kQvSockSendNoReply))
+        start_receiver(connection);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // The message-socket library: this process's session to the daemon on the local socket
-// "/var/run/qvsocket". Messages go out with qv_sock_send_msg; every reply is handed to the
+// "/var/run/qvsocket". Messages go out with qv_sock_send_msg; replies are handed to the
 // registered callback on the library's receive thread.
 #pragma once
 
@@ -21,6 +21,11 @@ static_assert(__builtin_offsetof(qv_msg_header, size) == 20);
 constexpr uint32_t kQvSockMagic = 0x4B535651;  // "QVSK"
 constexpr uint32_t kQvSockFlagNoPayload = 1;   // reply: payload pointer is null (size 0)
 
+// Send flag: nobody reads a reply to this message. Such a send does not start the receive
+// thread; a reply that comes anyway reaches the callback only once a send without the flag has
+// started the thread on the same connection, and is otherwise dropped with the connection.
+constexpr uint64_t kQvSockSendNoReply = 1;
+
 // Called for every reply with (context, header, payload). The payload has one spare byte after
 // its end; it is null when the reply carries no payload.
 using qv_sock_callback = void (*)(void* context, qv_msg_header* header, void* payload);
@@ -30,10 +35,12 @@ using qv_sock_callback = void (*)(void* context, qv_msg_header* header, void* pa
 // yet (qv_sock_send_msg then tries to connect again). Every call is matched by qv_sock_uninit.
 int qv_sock_init(qv_sock_callback callback, int context, int options, const char* path);
 // Returns 0 when the message was accepted for sending, non-zero when it must be retried
-// (no daemon listening, socket not open).
+// (no daemon listening, socket not open). Flags: 0, or kQvSockSendNoReply. The receive thread
+// of a connection starts with its first accepted message that may be answered.
 int qv_sock_send_msg(int channel, int type, const void* payload, int length, uint64_t flags);
 // The sequence number that the calling thread's last accepted message carried; the daemon
 // copies it into the reply, so a late reply can be told from the awaited one.
 uint32_t qv_sock_last_seq();
-// Leaves the session; the last one out closes the connection and ends the receive thread.
+// Leaves the session; the last one out closes the connection and ends its receive thread, if
+// one was started.
 void qv_sock_uninit();

@@ -1,6 +1,7 @@
 #include "platform/qvsock/qv_frame.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,16 +12,28 @@ namespace qvsock {
 
 namespace {
 
-int write_all(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+// Writes the parts in order, as one system call when the socket takes them at once (a frame's
+// header and payload wake the reader once).
+int write_all(int fd, iovec* parts, int count) {
+    while (count > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return -1;
-        bytes += written;
-        size -= static_cast<size_t>(written);
+        auto left = static_cast<size_t>(written);
+        while (count > 0 && left >= parts->iov_len) {
+            left -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + left;
+            parts->iov_len -= left;
+        }
     }
     return 0;
 }
@@ -62,11 +75,9 @@ int connect_unix(const std::string& path) {
 }
 
 int write_frame(int fd, const qv_msg_header& header, const void* payload) {
-    if (write_all(fd, &header, sizeof(header)) != 0)
-        return -1;
-    if (header.size == 0)
-        return 0;
-    return write_all(fd, payload, header.size);
+    iovec parts[2] = {{const_cast<qv_msg_header*>(&header), sizeof(header)},
+                      {const_cast<void*>(payload), header.size}};
+    return write_all(fd, parts, header.size == 0 ? 1 : 2);
 }
 
 int read_frame(int fd, qv_msg_header* header, std::vector<uint8_t>* payload) {

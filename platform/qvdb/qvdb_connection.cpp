@@ -63,8 +63,15 @@ void register_fork_handlers() {
     std::call_once(once, [] { pthread_atfork(before_fork, after_fork, after_fork); });
 }
 
-// mkdir -p of the folder holding path; failures show when the file is opened.
+// mkdir -p of the folder holding path; failures show when the file is opened. The folder
+// nearly always exists: one stat then.
 void make_parent_folders(const std::string& path) {
+    size_t last_slash = path.rfind('/');
+    struct stat folder_status;
+    if (last_slash == std::string::npos || last_slash == 0 ||
+        stat(path.substr(0, last_slash).c_str(), &folder_status) == 0) {
+        return;
+    }
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
@@ -218,7 +225,20 @@ int check_schema(connection& conn, const schema_def& schema) {
     });
 }
 
+// SQLite's process-wide memory settings, made before its first connection opens (SQLite
+// refuses them later, which changes nothing). A request reads a handful of pages: the page
+// cache takes memory page by page instead of 20 pages at once, which a new process would fault
+// in, and no allocation statistics are kept (a mutex and counters on every allocation).
+void configure_sqlite_memory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
 std::unique_ptr<connection> open_file(const std::string& path, bool create) {
+    configure_sqlite_memory();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) {
         make_parent_folders(path);

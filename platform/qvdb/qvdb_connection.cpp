@@ -237,6 +237,18 @@ void configure_sqlite_memory() {
     });
 }
 
+// Called after every commit that added pages to the WAL: copies them into the database file and
+// empties the WAL. Every CGI process is the first user of the WAL index and would otherwise read
+// the whole WAL back into it before its first statement (up to the automatic checkpoint's 1000
+// pages). Never waits: while another process reads from the WAL or writes, the checkpoint copies
+// what it may and the WAL stays for the next commit to empty. Its result is not the commit's.
+int empty_wal_after_commit(void*, sqlite3* db, const char* name, int /*pages*/) {
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return SQLITE_OK;
+}
+
 std::unique_ptr<connection> open_file(const std::string& path, bool create) {
     configure_sqlite_memory();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -250,6 +262,7 @@ std::unique_ptr<connection> open_file(const std::string& path, bool create) {
     if (rc != SQLITE_OK)
         return nullptr;
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_wal_hook(db, empty_wal_after_commit, nullptr);
     // A committed setting must survive a power cut of the recorder, not only a crash.
     if (conn->exec("PRAGMA synchronous = FULL") != 0)
         return nullptr;

@@ -1,6 +1,8 @@
-// Several processes at once: concurrent writers never lose a write or fail on a busy file, and
-// a writer killed at any moment leaves a sound file holding a whole record.
+// Several processes at once: concurrent writers never lose a write or fail on a busy file, a
+// writer killed at any moment leaves a sound file holding a whole record, and a commit leaves
+// no WAL for the next process to read unless another reader still needs it.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +134,42 @@ TEST_F(ProcessTest, KilledWriterLeavesASoundFileWithAWholeRecord) {
         EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << "seed " << seed;
         qvdb_close_all();
     }
+}
+
+long file_size(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// Every process reads the whole WAL into its index when it opens the file, so a commit copies
+// the WAL into the database file and empties it. A connection reading an older state keeps the
+// WAL (until a later commit); the commit beside it is neither refused nor run twice.
+TEST_F(ProcessTest, CommitEmptiesTheWalUnlessAReaderStillNeedsIt) {
+    const std::string wal = qvdb_test::device_file(kConfigDbPath) + "-wal";
+    user_record first{};
+    first.enable = 1;
+    std::strcpy(first.name, "first");
+    ASSERT_EQ(add_user(kConfigDbPath, &first), 0);
+    EXPECT_EQ(file_size(wal), 0);
+    {
+        RawDb reader;
+        reader.exec("BEGIN");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM user"), "1");
+        user_record second = first;
+        std::strcpy(second.name, "second");
+        ASSERT_EQ(add_user(kConfigDbPath, &second), 0);
+        EXPECT_GT(file_size(wal), 0);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM user"), "1");
+        reader.exec("COMMIT");
+    }
+    EXPECT_EQ(read_user_count(kConfigDbPath), 2);
+    ASSERT_EQ(set_param_int(kConfigDbPath, "after", 3), 0);
+    EXPECT_EQ(file_size(wal), 0);
+    qvdb_close_all();
+    RawDb raw;
+    EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(raw.column("SELECT name FROM user ORDER BY id"),
+              (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

@@ -48,10 +48,13 @@ int cgiDealPost() {
         return -1;
     // The body lives until the next request path replaces it (in practice, until exit).
     static std::unique_ptr<char[]> g_body;
-    g_body.reset(new (std::nothrow) char[kPostBodySize]());
+    g_body.reset(new (std::nothrow) char[kPostBodySize]);
     char* body = g_body.get();
     if (!body)
         return -1;
+    // Every read below terminates the text, so only its start needs clearing: the pages a
+    // short body does not reach are never touched.
+    body[0] = '\0';
     for (int line = 0; line < kPostBodyMaxLines; line++) {
         size_t len = std::strlen(body);
         size_t room = kPostBodySize - len;

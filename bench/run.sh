@@ -166,15 +166,8 @@ fi
 port=$("$runner" free-port)
 cp "$work/bin/floor.cgi" "$work/www/floor.cgi"
 [ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$work/www/nvr.cgi"
-cat >"$work/lighttpd.conf" <<CONF
-server.document-root = "$work/www"
-server.bind = "127.0.0.1"
-server.port = $port
-server.modules = ("mod_cgi", "mod_setenv")
-server.errorlog = "$work/lighttpd-error.log"
-setenv.add-environment = ("NVR_ROOT" => "$root")
-cgi.assign = (".cgi" => "")
-CONF
+"$repo/scripts/lighttpd-conf.sh" "$work/lighttpd.conf" "$work/www" "$port" "$root" \
+    "$work/lighttpd-error.log"
 lighttpd -D -f "$work/lighttpd.conf" &
 lighttpd_pid=$!
 "$runner" wait-port "$port" 5000

@@ -33,15 +33,8 @@ standin=$!
 cleanup() { kill "$standin" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
 
-cat > "$root/../lighttpd.conf" <<CONF
-server.document-root = "$www"
-server.bind = "127.0.0.1"
-server.port = $port
-server.modules = ("mod_cgi", "mod_setenv")
-server.errorlog = "$root/../lighttpd-error.log"
-setenv.add-environment = ("NVR_ROOT" => "$root")
-cgi.assign = (".cgi" => "")
-CONF
+scripts/lighttpd-conf.sh "$root/../lighttpd.conf" "$www" "$port" "$root" \
+    "$root/../lighttpd-error.log"
 
 cat <<MSG
 The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>

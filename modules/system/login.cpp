@@ -62,13 +62,16 @@ int login_type(json_object* request, user_record& user) {
     user = user_record{};
     user.id = -1;
     read_user_by_name(kConfigDbPath, &user, name);
-    if (user.id == -1)
+    // A deleted slot keeps an empty name and digest, and a change can enable it again as it is:
+    // nobody signs in with an empty name or against an empty digest.
+    if (user.id == -1 || name[0] == '\0')
         return kLoginUnknown;
     if (user.type == kWebForbiddenType)
         return kLoginRefused;
     char stored[sizeof user.password + 1]{};
     std::memcpy(stored, user.password, sizeof user.password);
-    bool digest_matches = json_member_present(request, "md5") && strcasecmp(stored, md5) == 0;
+    bool digest_matches =
+        json_member_present(request, "md5") && stored[0] != '\0' && strcasecmp(stored, md5) == 0;
     return digest_matches ? user.type : kLoginUnknown;
 }
 

@@ -211,6 +211,20 @@ TEST_F(LoginTest, AbsentNameAndDigestDoNotMatchTheNullRendering) {
     EXPECT_TRUE(sent_messages().empty());
 }
 
+// A deleted user's slot, enabled again by a change that carried only its id, holds an empty
+// name and digest: it must not open a session for an empty login.
+TEST_F(LoginTest, ReenabledFreeSlotDoesNotSignInWithAnEmptyNameOrDigest) {
+    db(R"(user {"id": 5, "enable": 1, "name": "", "password": "", "type": 0})"
+       "\n"
+       R"(user {"id": 6, "enable": 1, "name": "nodigest", "password": "", "type": 0})"
+       "\n");
+    for (const std::string& request : {login("", ""), login("", kDigest), login("nodigest", "")}) {
+        EXPECT_EQ(post("/1000", request).out, text_answer(json_c_text(R"({"type": -1})")))
+            << request;
+    }
+    EXPECT_TRUE(sent_messages().empty());
+}
+
 TEST_F(LoginTest, MakesTheCertificateFoldersForAnyLoginButNotForBadJson) {
     post("/1000", "not json");
     EXPECT_FALSE(is_folder(device_path("/mnt/nand/ssl")));

@@ -1,14 +1,41 @@
 // The request registry: slot order, removal, overflow and exact id matching.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/webreq.h"
 #include "modules/module_tables.h"
+#include "platform/devroot/device_root.h"
+#include "tests/harness/cgi_harness.h"
 
 namespace {
+
+// The overflow line goes to the debug log: keep it in a device root of this test program.
+std::optional<nvr::test::DeviceRoot> g_root;
+class DeviceRootEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        g_root.emplace();
+        ASSERT_EQ(setenv("NVR_ROOT", g_root->path().c_str(), 1), 0);
+        ASSERT_EQ(nvr::device_root(), g_root->path());
+    }
+    void TearDown() override { g_root.reset(); }
+};
+const ::testing::Environment* const g_device_root =
+    ::testing::AddGlobalTestEnvironment(new DeviceRootEnvironment);
+
+std::string debug_log_text() {
+    std::ifstream in(nvr::device_path("/mnt/nand/cgi_log.txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string g_called;
 
@@ -91,6 +118,8 @@ TEST_F(RegistryTest, EntriesKeepTableOrderAndFillTheLowestFreeSlots) {
     WebReq middle[] = {{"/o2", record_a}};
     WebResUnregister(middle, 1);
     EXPECT_EQ(WebResSlot(first + 1), nullptr);
+    // A free slot holds an empty id, and the lookup compares free slots too.
+    EXPECT_EQ(FindWebRes(""), FindWebRes("/o1") + 1);
     ASSERT_EQ(add({{"/o4", record_a}}), 0);
     EXPECT_EQ(slot_of("/o4"), first + 1);
     EXPECT_NE(FindWebRes("/o4"), nullptr);
@@ -123,6 +152,12 @@ TEST_F(RegistryTest, OverflowRefusesTheWholeTable) {
     EXPECT_EQ(add(make_table(free_slots, 'f')), -1);
     EXPECT_EQ(WebResUsedCount(), before);
     EXPECT_EQ(slot_of("/f0"), -1);
+    const std::string line =
+        "  dispatchreq:62 in : [qen debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)\n";
+    std::string log = debug_log_text();
+    ASSERT_GE(log.size(), line.size());
+    EXPECT_EQ(log.substr(log.size() - line.size()), line);
+    EXPECT_EQ(log.rfind("[varko debug] ", 0), 0u);
     EXPECT_EQ(add(make_table(free_slots - 1, 'g')), 0);
     EXPECT_EQ(WebResUsedCount(), MAX_WEBREQ_COUNT - 1);
     EXPECT_EQ(add(make_table(1, 'h')), -1);

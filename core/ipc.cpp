@@ -3,7 +3,8 @@
 // reply the handler is still waiting for (matched by the message's sequence number). When the
 // handler's wait ends, under the same mutex, the exchange stops accepting replies: a reply that
 // comes later (or one meant for an earlier exchange) is dropped, so the response is written
-// exactly once, by the callback or by the handler.
+// exactly once, by the callback or by the handler. A reply whose type does not answer the
+// awaited message (a stale 8504 while 3265 waits) is dropped too.
 #include "core/ipc.h"
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "core/debug_log.h"
+#include "core/messages/catalog.h"
 
 std::atomic<int> g_callback_done{0};
 
@@ -22,21 +24,43 @@ constexpr char kDaemonSocket[] = "/var/run/qvsocket";
 constexpr int kSendAttempts = 3000;
 constexpr auto kPollUnit = std::chrono::microseconds(NVR_POLL_UNIT_US);
 constexpr auto kRetryUnit = std::chrono::microseconds(NVR_RETRY_UNIT_US);
+constexpr int kUsualReplyOffset = 5000;
 
-// ---- Reply-wait table: polls allowed for the reply to a message type ----
-constexpr int kDefaultPolls = 1000;
-struct ReplyWait {
+// ---- Reply waits of message types not declared yet ----
+// A declared message carries its own wait (core/messages). These are the waits of the types
+// whose operations do not declare their messages yet; a type moves out of this list when its
+// declaration is written (the two never name the same type: checked below).
+struct PendingWait {
     int polls;
     std::initializer_list<int> types;
 };
-const ReplyWait kReplyWaits[] = {
-    {1500, {3700, 3702}},
-    {3000, {1153, 1171, 3102, 3104, 3223, 3259, 3263, 3360, 3365, 3401, 3535}},
-    {6000,
-     {1701, 1713, 1716, 3200, 3201, 3202, 3203, 3204, 3205, 3227, 3402, 3409, 3420, 3440, 3528}},
-    {15000, {3230, 3350, 3434, 3494, 3495}},
-    {30000, {3379}},
+constexpr PendingWait kPendingWaits[] = {
+    {kWait60s, {3700, 3702}},
+    {kWait120s, {1153, 1171, 3102, 3104, 3223, 3259, 3263, 3360, 3365, 3401, 3535}},
+    {kWait240s,
+     {1713, 1716, 3200, 3201, 3202, 3203, 3204, 3205, 3227, 3402, 3409, 3420, 3440, 3528}},
+    {kWait600s, {3230, 3350, 3434, 3494, 3495}},
+    {kWait1200s, {3379}},
 };
+
+constexpr bool pending_types_undeclared() {
+    for (const PendingWait& row : kPendingWaits) {
+        for (int type : row.types) {
+            if (find_message(type) != nullptr)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(pending_types_undeclared(),
+              "a declared message keeps its wait in its declaration: remove it from the list");
+
+// The reply a waited message accepts: the declared ones, or the usual type + 5000.
+bool answers(int message_type, int reply_type) {
+    if (const MessageInfo* info = find_message(message_type))
+        return info->answered_by(reply_type);
+    return reply_type == message_type + kUsualReplyOffset;
+}
 
 // The exchange whose reply is awaited. Never destroyed: a receive thread may outlive main.
 struct Exchange {
@@ -44,6 +68,7 @@ struct Exchange {
     std::condition_variable replied;
     qv_sock_callback dispatcher = nullptr;
     uint32_t awaited_seq = 0;  // 0: no reply is accepted
+    int awaited_type = 0;      // the message whose replies are accepted
     bool streaming = false;    // replies stay accepted after the wait, until cgi_stop_ipc
 };
 Exchange& exchange() {
@@ -58,7 +83,8 @@ thread_local bool t_in_dispatch = false;
 void deliver_reply(void* context, qv_msg_header* header, void* payload) {
     Exchange& x = exchange();
     std::lock_guard lock(x.mutex);
-    if (x.awaited_seq == 0 || header->seq != x.awaited_seq || x.dispatcher == nullptr)
+    if (x.awaited_seq == 0 || header->seq != x.awaited_seq || x.dispatcher == nullptr ||
+        !answers(x.awaited_type, header->type))
         return;
     t_in_dispatch = true;
     x.dispatcher(context, header, payload);
@@ -127,6 +153,7 @@ int start_exchange(qv_sock_callback callback, int type, int length, void* payloa
         exchange().dispatcher = callback;
         exchange().awaited_seq = 0;
         exchange().streaming = streaming;
+        exchange().awaited_type = type;
         g_callback_done = 0;
     }
     bool sent = send_with_retries(type, payload, length, waits);
@@ -139,13 +166,15 @@ int start_exchange(qv_sock_callback callback, int type, int length, void* payloa
 }  // namespace
 
 int cgi_reply_wait_polls(int type) {
-    for (const ReplyWait& row : kReplyWaits) {
+    if (const MessageInfo* info = find_message(type))
+        return info->facts.polls;
+    for (const PendingWait& row : kPendingWaits) {
         for (int listed : row.types) {
             if (listed == type)
                 return row.polls;
         }
     }
-    return kDefaultPolls;
+    return kWait40s;
 }
 
 int cgi_start_ipc(qv_sock_callback callback, int type, int length, void* payload, int nowait) {

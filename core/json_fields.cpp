@@ -24,6 +24,49 @@ int32_t load_int(const unsigned char* field) {
     return value;
 }
 
+uint64_t load_u64(const unsigned char* field) {
+    uint64_t value;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+}
+
+// Decodes one present-or-absent member into its field; -1 when a custom row refuses it.
+int decode_row(json_object* object, const JsonField& row, unsigned char* field) {
+    switch (row.type) {
+        case JsonFieldType::Int:
+            store_int(field, json_member_int(object, row.key));
+            return 0;
+        case JsonFieldType::Text:
+            json_member_text(object, row.key, reinterpret_cast<char*>(field), row.width);
+            return 0;
+        case JsonFieldType::U64: {
+            uint64_t value = json_object_get_uint64(member_of(object, row.key));
+            std::memcpy(field, &value, sizeof value);
+            return 0;
+        }
+        case JsonFieldType::Custom:
+            return row.decode ? row.decode(member_of(object, row.key), field) : 0;
+    }
+    return 0;
+}
+
+json_object* encode_row(const JsonField& row, const unsigned char* field) {
+    switch (row.type) {
+        case JsonFieldType::Int:
+            return json_object_new_int(load_int(field));
+        case JsonFieldType::Text: {
+            // A stored text that fills its whole field without a NUL still ends at the field.
+            const char* text = reinterpret_cast<const char*>(field);
+            return json_object_new_string_len(text, static_cast<int>(strnlen(text, row.width)));
+        }
+        case JsonFieldType::U64:
+            return json_object_new_uint64(load_u64(field));
+        case JsonFieldType::Custom:
+            return row.encode ? row.encode(field) : nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int json_member_int(json_object* object, const char* key) {
@@ -41,21 +84,19 @@ bool json_member_present(json_object* object, const char* key) {
     return member_of(object, key) != nullptr;
 }
 
-void json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
-                        std::size_t record_size, JsonAbsent absent) {
+int json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
+                       std::size_t record_size, JsonAbsent absent) {
     auto* bytes = static_cast<unsigned char*>(record);
+    int result = 0;
     for (const JsonField& row : fields) {
         if (!row_fits(row, record_size))
             continue;
         if (absent == JsonAbsent::Keep && !json_member_present(object, row.key))
             continue;
-        unsigned char* field = bytes + row.offset;
-        if (row.type == JsonFieldType::Int) {
-            store_int(field, json_member_int(object, row.key));
-        } else {
-            json_member_text(object, row.key, reinterpret_cast<char*>(field), row.width);
-        }
+        if (decode_row(object, row, bytes + row.offset) != 0)
+            result = -1;
     }
+    return result;
 }
 
 void json_encode_record(json_object* answer, std::span<const JsonField> fields, const void* record,
@@ -64,16 +105,7 @@ void json_encode_record(json_object* answer, std::span<const JsonField> fields, 
     for (const JsonField& row : fields) {
         if (!row_fits(row, record_size))
             continue;
-        const unsigned char* field = bytes + row.offset;
-        json_object* value;
-        if (row.type == JsonFieldType::Int) {
-            value = json_object_new_int(load_int(field));
-        } else {
-            // A stored text that fills its whole field without a NUL still ends at the field.
-            const char* text = reinterpret_cast<const char*>(field);
-            value = json_object_new_string_len(text, static_cast<int>(strnlen(text, row.width)));
-        }
-        json_object_object_add(answer, row.key, value);
+        json_object_object_add(answer, row.key, encode_row(row, bytes + row.offset));
     }
 }
 
@@ -84,6 +116,11 @@ int json_check_fields(json_object* object, std::span<const JsonField> fields) {
             if (row.required)
                 return -1;
             continue;
+        }
+        if (row.non_empty && row.type == JsonFieldType::Text) {
+            const char* text = json_object_get_string(member);
+            if (!text || text[0] == '\0')
+                return -1;
         }
         if (row.type != JsonFieldType::Int)
             continue;

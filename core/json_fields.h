@@ -4,6 +4,8 @@
 //     string holding digits reads as its number;
 //   - a text member is copied as printf "%s" would render it, so an absent member becomes the
 //     text "(null)", cut to the row's width minus one and always NUL-terminated;
+//   - a 64-bit integer member (a channel mask) is read with json-c's unsigned conversion;
+//   - a custom row (a schedule, a list) converts its field with the row's own functions;
 //   - an answer lists the rows in the table's order.
 #pragma once
 
@@ -17,7 +19,12 @@
 #include <span>
 #include <type_traits>
 
-enum class JsonFieldType { Int, Text };
+enum class JsonFieldType { Int, Text, U64, Custom };
+
+// A custom row's conversions of its field: decode returns -1 when the member cannot fill it
+// (the request then fails its check).
+using JsonFieldEncoder = json_object* (*)(const void* field);
+using JsonFieldDecoder = int (*)(json_object* member, void* field);
 
 struct JsonField {
     const char* key = nullptr;
@@ -27,6 +34,9 @@ struct JsonField {
     bool required = false;   // a check fails when the member is absent
     int min = INT_MIN;       // a check fails when an integer member reads outside [min, max]
     int max = INT_MAX;
+    bool non_empty = false;             // a check fails when a text member is the empty text
+    JsonFieldEncoder encode = nullptr;  // custom rows only
+    JsonFieldDecoder decode = nullptr;
 
     // The same row, required and (for an integer) limited to [low, high].
     constexpr JsonField required_in(int low, int high) const {
@@ -37,6 +47,12 @@ struct JsonField {
         return row;
     }
     constexpr JsonField required_present() const { return required_in(INT_MIN, INT_MAX); }
+    // The same text row, required and not empty.
+    constexpr JsonField required_non_empty() const {
+        JsonField row = required_present();
+        row.non_empty = true;
+        return row;
+    }
     // The same text row copying at most width - 1 characters (a buffer narrower than the field).
     constexpr JsonField cut_to(std::size_t narrower) const {
         JsonField row = *this;
@@ -58,12 +74,32 @@ constexpr JsonField json_text_row(const char* key, std::size_t offset) {
     return JsonField{key, JsonFieldType::Text, offset, sizeof(Member)};
 }
 
+template <typename Member>
+constexpr JsonField json_u64_row(const char* key, std::size_t offset) {
+    static_assert(std::is_same_v<Member, uint64_t>, "64-bit rows bind uint64 fields");
+    return JsonField{key, JsonFieldType::U64, offset, sizeof(uint64_t)};
+}
+
+template <typename Member>
+constexpr JsonField json_custom_row(const char* key, std::size_t offset, JsonFieldEncoder encode,
+                                    JsonFieldDecoder decode) {
+    JsonField row{key, JsonFieldType::Custom, offset, sizeof(Member)};
+    row.encode = encode;
+    row.decode = decode;
+    return row;
+}
+
 // Rows named by record type and field: offset, width and the field's C type come from the
 // record itself, so a table cannot drift from the struct.
 #define JSON_INT_FIELD(Record, field, key) \
     json_int_row<decltype(Record::field)>(key, offsetof(Record, field))
 #define JSON_TEXT_FIELD(Record, field, key) \
     json_text_row<decltype(Record::field)>(key, offsetof(Record, field))
+#define JSON_U64_FIELD(Record, field, key) \
+    json_u64_row<decltype(Record::field)>(key, offsetof(Record, field))
+// A field converted by its own functions (for instance a schedule inside a page's record).
+#define JSON_CUSTOM_FIELD(Record, field, key, encode, decode) \
+    json_custom_row<decltype(Record::field)>(key, offsetof(Record, field), encode, decode)
 
 // One table made of several, in the order given (answers share runs of rows).
 template <std::size_t... N>
@@ -86,18 +122,19 @@ enum class JsonAbsent {
 };
 
 // Low-level forms on raw record bytes; every row must lie within record_size (a row that does
-// not is skipped, never written).
-void json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
-                        std::size_t record_size, JsonAbsent absent);
+// not is skipped, never written). Decoding returns -1 when a custom row refused its member
+// (the other rows are decoded all the same), else 0.
+int json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
+                       std::size_t record_size, JsonAbsent absent);
 void json_encode_record(json_object* answer, std::span<const JsonField> fields, const void* record,
                         std::size_t record_size);
 
 // Decodes the request object into the record by the table.
 template <typename Record>
-void json_decode_fields(json_object* object, std::span<const JsonField> fields, Record& record,
-                        JsonAbsent absent = JsonAbsent::Default) {
+int json_decode_fields(json_object* object, std::span<const JsonField> fields, Record& record,
+                       JsonAbsent absent = JsonAbsent::Default) {
     static_assert(std::is_trivially_copyable_v<Record>);
-    json_decode_record(object, fields, &record, sizeof(Record), absent);
+    return json_decode_record(object, fields, &record, sizeof(Record), absent);
 }
 
 // Adds the table's members, in its order, from the record to the answer object.
@@ -108,6 +145,7 @@ void json_encode_fields(json_object* answer, std::span<const JsonField> fields,
     json_encode_record(answer, fields, &record, sizeof(Record));
 }
 
-// 0 when every required member is present and every integer member that is present reads
-// within its row's range; -1 at the first row that fails (rows are tested in table order).
+// 0 when every required member is present, every integer member that is present reads within
+// its row's range and no non-empty text is empty; -1 at the first row that fails (rows are
+// tested in table order).
 int json_check_fields(json_object* object, std::span<const JsonField> fields);

@@ -1,37 +1,50 @@
 // Registration of the module tables. C++ leaves the order of static initialisation across
 // files undefined, so one constructor registers every table, in the fixed module order, and
 // one destructor removes them at exit.
+#include <cstring>
+
 #include "modules/module_tables.h"
 
 namespace {
 
-constexpr ModuleTable kModuleOrder[] = {
-    {"quick", quick_module_requests},   {"alarm", alarm_module_requests},
-    {"camera", camera_module_requests}, {"network", network_module_requests},
-    {"ptz", ptz_module_requests},       {"record", record_module_requests},
-    {"status", status_module_requests}, {"storage", storage_module_requests},
-    {"stream", stream_module_requests}, {"system", system_module_requests},
-    {"video", video_module_requests},
-};
+const ModuleDecl* const* modules_in_order() {
+    static const ModuleDecl* const order[] = {
+        &quick_module(),  &alarm_module(),  &camera_module(), &network_module(),
+        &ptz_module(),    &record_module(), &status_module(), &storage_module(),
+        &stream_module(), &system_module(), &video_module(),
+    };
+    return order;
+}
+constexpr std::size_t kModuleCount = 11;
 
 __attribute__((constructor)) void register_module_tables() {
-    for (const ModuleTable& module : kModuleOrder) {
-        std::span<const WebReq> table = module.requests();
-        if (!table.empty())
-            WebResRegister(table.data(), static_cast<int>(table.size()));
+    for (const ModuleDecl* module : module_order()) {
+        if (!module->requests.empty())
+            WebResRegister(module->requests.data(), static_cast<int>(module->requests.size()));
     }
 }
 
 __attribute__((destructor)) void unregister_module_tables() {
-    for (const ModuleTable& module : kModuleOrder) {
-        std::span<const WebReq> table = module.requests();
-        if (!table.empty())
-            WebResUnregister(table.data(), static_cast<int>(table.size()));
+    for (const ModuleDecl* module : module_order()) {
+        if (!module->requests.empty())
+            WebResUnregister(module->requests.data(), static_cast<int>(module->requests.size()));
     }
 }
 
 }  // namespace
 
-std::span<const ModuleTable> module_order() {
-    return kModuleOrder;
+std::span<const ModuleDecl* const> module_order() {
+    return {modules_in_order(), kModuleCount};
+}
+
+const RequestInfo* find_request_info(const char* id) {
+    if (id == nullptr)
+        return nullptr;
+    for (const ModuleDecl* module : module_order()) {
+        for (const RequestInfo& info : module->infos) {
+            if (std::strcmp(info.id, id) == 0)
+                return &info;
+        }
+    }
+    return nullptr;
 }

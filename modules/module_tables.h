@@ -1,27 +1,24 @@
-// The request table of every operation module. The registry takes them in the fixed module
+// The eleven operation modules. The registry takes their request tables in the fixed module
 // order of module_order.cpp.
 #pragma once
 
 #include <span>
 
-#include "frontend/webreq.h"
+#include "modules/module_decl.h"
 
-std::span<const WebReq> quick_module_requests();    // quick settings   "/3300".."/3304"
-std::span<const WebReq> alarm_module_requests();    // alarm I/O        "/6020".."/6064"
-std::span<const WebReq> camera_module_requests();   // camera channels  "/2000".."/2082"
-std::span<const WebReq> network_module_requests();  // network          "/7000".."/7096"
-std::span<const WebReq> ptz_module_requests();      // PTZ              "/5000".."/6057"
-std::span<const WebReq> record_module_requests();   // recording        "/6030".."/6047"
-std::span<const WebReq> status_module_requests();   // status           "/8000".."/8011"
-std::span<const WebReq> storage_module_requests();  // storage          "/6100".."/6227"
-std::span<const WebReq> stream_module_requests();   // live and playback "/3000".."/4027"
-std::span<const WebReq> system_module_requests();   // administration   "/1000".."/6325", ...
-std::span<const WebReq> video_module_requests();    // analytics        "/6000".."/6999"
-
-struct ModuleTable {
-    const char* name;
-    std::span<const WebReq> (*requests)();
-};
+const ModuleDecl& quick_module();    // quick settings    "/3300".."/3304"
+const ModuleDecl& alarm_module();    // alarm I/O         "/6020".."/6064"
+const ModuleDecl& camera_module();   // camera channels   "/2000".."/2082"
+const ModuleDecl& network_module();  // network           "/7000".."/7096"
+const ModuleDecl& ptz_module();      // PTZ               "/5000".."/6057"
+const ModuleDecl& record_module();   // recording         "/6030".."/6047"
+const ModuleDecl& status_module();   // status            "/8000".."/8011"
+const ModuleDecl& storage_module();  // storage           "/6100".."/6227"
+const ModuleDecl& stream_module();   // live and playback "/3000".."/4027"
+const ModuleDecl& system_module();   // administration    "/1000".."/6325", ...
+const ModuleDecl& video_module();    // analytics         "/6000".."/6999"
 
 // The eleven modules in registration order (which is also the order of their slots).
-std::span<const ModuleTable> module_order();
+std::span<const ModuleDecl* const> module_order();
+// The facts of a registered request id, or null.
+const RequestInfo* find_request_info(const char* id);

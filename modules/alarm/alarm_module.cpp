@@ -1,4 +1,6 @@
-// The alarm module's request table. Its handlers land with their pages.
+// The alarm input and output module's tables and reply dispatcher, from its list.
+#include "modules/alarm/alarm_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> alarm_module_requests() { return {}; }
+NVR_DEFINE_MODULE(alarm, ALARM_MODULE, on_alarm_ipc_callback)

@@ -1,4 +1,6 @@
-// The camera module's request table. Its handlers land with their pages.
+// The camera channel module's tables and reply dispatcher, from its list.
+#include "modules/camera/camera_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> camera_module_requests() { return {}; }
+NVR_DEFINE_MODULE(camera, CAMERA_MODULE, on_camera_ipc_callback)

@@ -1,4 +1,6 @@
-// The quick module's request table. Its handlers land with their pages.
+// The quick settings module's tables and reply dispatcher, from its list.
+#include "modules/camera/quick_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> quick_module_requests() { return {}; }
+NVR_DEFINE_MODULE(quick, QUICK_MODULE, on_quick_ipc_callback)

@@ -4,32 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/json_fields.h"
-#include "core/json_util.h"
-#include "core/module_support.h"
 #include "modules/network/network_module.h"
+#include "modules/network/time_fields.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace {
 
-constexpr int kSetTimeMessage = 1701;      // payload: the quoted manual time or 32 zero bytes
-constexpr int kTimeChangedMessage = 1711;  // no payload, sent once the clock is set
-constexpr int64_t kLogSubTimeSettings = 225;
-constexpr int32_t kLogParamSystem = 900;
 constexpr int kFailoverSuppressesManualTime = 2;
-
-// The stored settings, in the order of the "/7000" answer. The requirements are those of a
-// "/7001" request: everything but the NTP server must be present, both enables 0 or 1.
-constexpr std::array kTimeFields{
-    JSON_INT_FIELD(time_record, ntp_enable, "ntpEnable").required_in(0, 1),
-    JSON_INT_FIELD(time_record, dst_enable, "dstEnable").required_in(0, 1),
-    JSON_TEXT_FIELD(time_record, time_zone, "timeZone").required_present(),
-    JSON_TEXT_FIELD(time_record, time_zone_name, "timeZoneName").required_present(),
-    JSON_TEXT_FIELD(time_record, ntp_server, "ntpServer"),
-    JSON_INT_FIELD(time_record, sync_enable, "syncEnable").required_present(),
-    JSON_INT_FIELD(time_record, sync_interval, "syncInterval").required_present(),
-    JSON_INT_FIELD(time_record, sync_pc, "syncPc").required_present(),
-};
 
 // The supported sync intervals in minutes; the code of an interval is its index.
 constexpr std::array<int, 9> kSyncIntervals{60, 120, 300, 600, 1440, 2880, 7200, 14400, 43200};
@@ -59,15 +40,15 @@ void add_clock(json_object* answer, std::time_t now) {
     json_object_object_add(answer, "serverTime", json_object_new_string(server_time));
 }
 
-// The set-time payload: the manual time in double quotes, cut to 31 characters, or empty when
+// The set-time message: the manual time in double quotes, cut to 31 characters, or empty when
 // the clock follows NTP or the failover mode forbids setting it by hand.
-std::array<char, 32> set_time_payload(const time_record& settings, const char* manual_time,
-                                      int failover_mode) {
-    std::array<char, 32> payload{};
+set_time_msg set_time_message(const time_record& settings, const char* manual_time,
+                              int failover_mode) {
+    set_time_msg message{};
     if (settings.ntp_enable == 0 && failover_mode != kFailoverSuppressesManualTime) {
-        std::snprintf(payload.data(), payload.size(), "\"%s\"", manual_time);
+        std::snprintf(message.manual_time, sizeof message.manual_time, "\"%s\"", manual_time);
     }
-    return payload;
+    return message;
 }
 
 }  // namespace
@@ -98,36 +79,33 @@ int on_get_time_info(char* text) {
     JsonPtr answer(json_object_new_object());
     add_clock(answer.get(), std::time(nullptr));
     json_encode_fields(answer.get(), kTimeFields, settings);
-    cgi_writeback_webserver(kJsonResponse, json_object_to_json_string(answer.get()));
+    answer_json(answer.get());
     return 0;
 }
 
 // "/7001": a JSON object of the time settings, optional "manualTime" and "failoverMode".
 // Bad JSON or a failed check: no answer and nothing changes. Otherwise stores the record,
-// answers "OK", sends 1701 and waits (a silent daemon appends the JSON error response), then
-// reports the operation.
+// answers "OK", has the daemon set the clock (a silent daemon appends the JSON error response),
+// then reports the operation.
 int on_set_time_info(char* text) {
-    JsonPtr request(get_request_tokener_json_object(text));
-    if (!request || check_time_info(request.get()) != 0)
+    JsonPtr request = parse_request(text);
+    std::optional<time_record> settings = decode_checked<time_record>(request.get(), kTimeFields);
+    if (!settings)
         return 0;
-
-    int failover_mode = json_member_int(request.get(), "failoverMode");
-    time_record settings{};
-    json_decode_fields(request.get(), kTimeFields, settings);
     char manual_time[128];
     json_member_text(request.get(), "manualTime", manual_time, sizeof manual_time);
+    int failover_mode = json_member_int(request.get(), "failoverMode");
 
-    write_time(kConfigDbPath, &settings);
-    std::array<char, 32> payload = set_time_payload(settings, manual_time, failover_mode);
-    cgi_writeback_webserver(kTextResponse, "OK");
-    ask_daemon_or_reply_error(on_network_ipc_callback, kSetTimeMessage, payload.data(),
-                              static_cast<int>(payload.size()), kJsonResponse);
-    log_operation(on_network_ipc_callback, kLogSubTimeSettings, kLogParamSystem);
+    write_time(kConfigDbPath, &*settings);
+    answer_text("OK");
+    kNetworkLink.ask_or_reply_error(set_time_message(*settings, manual_time, failover_mode),
+                                    kJsonResponse);
+    kNetworkLink.log(LogOperation::TimeSet, LogArea::System);
     return 0;
 }
 
-// Reply 6701: the clock is set. Sending 1711 clears the done flag, so the flag is set last.
+// Reply 6701: the clock is set. Telling 1711 clears the done flag, so the flag is set last.
 void on_set_systime_cb(int count, void* payload) {
-    tell_daemon(on_network_ipc_callback, kTimeChangedMessage, nullptr, 0);
+    kNetworkLink.tell(time_changed_msg{});
     g_callback_done = 1;
 }

@@ -1,4 +1,6 @@
-// The ptz module's request table. Its handlers land with their pages.
+// The PTZ module's tables and reply dispatcher, from its list.
+#include "modules/ptz/ptz_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> ptz_module_requests() { return {}; }
+NVR_DEFINE_MODULE(ptz, PTZ_MODULE, on_ptz_ipc_callback)

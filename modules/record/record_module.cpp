@@ -1,4 +1,6 @@
-// The record module's request table. Its handlers land with their pages.
+// The recording module's tables and reply dispatcher, from its list.
+#include "modules/record/record_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> record_module_requests() { return {}; }
+NVR_DEFINE_MODULE(record, RECORD_MODULE, on_record_ipc_callback)

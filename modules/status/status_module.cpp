@@ -1,4 +1,6 @@
-// The status module's request table. Its handlers land with their pages.
+// The status module's tables and reply dispatcher, from its list.
+#include "modules/status/status_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> status_module_requests() { return {}; }
+NVR_DEFINE_MODULE(status, STATUS_MODULE, on_status_ipc_callback)

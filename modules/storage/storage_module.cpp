@@ -1,4 +1,6 @@
-// The storage module's request table. Its handlers land with their pages.
+// The storage module's tables and reply dispatcher, from its list.
+#include "modules/storage/storage_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> storage_module_requests() { return {}; }
+NVR_DEFINE_MODULE(storage, STORAGE_MODULE, on_storage_ipc_callback)

@@ -1,4 +1,6 @@
-// The stream module's request table. Its handlers land with their pages.
+// The live view and playback module's tables and reply dispatcher, from its list.
+#include "modules/stream/stream_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> stream_module_requests() { return {}; }
+NVR_DEFINE_MODULE(stream, STREAM_MODULE, on_stream_callback)

@@ -11,9 +11,6 @@
 #include <ctime>
 #include <string>
 
-#include "core/json_fields.h"
-#include "core/json_util.h"
-#include "core/module_support.h"
 #include "frontend/cgic.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
@@ -24,10 +21,8 @@ namespace {
 constexpr int kLoginUnknown = -1;  // no such user, or a wrong digest
 constexpr int kLoginRefused = -2;  // a user of type 3 may not sign in on the web
 constexpr int kWebForbiddenType = 3;
-constexpr int64_t kLogSubLogin = 201;
-constexpr int32_t kLogParamSystem = 900;
-constexpr int kMailLoginMessage = 3504;  // payload: the link text, 256 bytes; reply 8504
 constexpr int kSessionIdDigits = 32;
+constexpr char kAbsentText[] = "(null)";
 constexpr int kCookieSeconds = 600;
 
 // The certificate folders other parts of the system write into; made here because every
@@ -49,29 +44,32 @@ std::string new_session_id() {
     return id;
 }
 
+// A stored digest nobody can sign in against: empty (a freed slot enabled again as it is) or
+// the rendering of an absent member (a user added without a password).
+bool digest_usable(const user_record& user) {
+    char stored[sizeof user.password + 1]{};
+    std::memcpy(stored, user.password, sizeof user.password);
+    return stored[0] != '\0' && std::strcmp(stored, kAbsentText) != 0;
+}
+
 // The login type of a request: the stored type, kLoginUnknown or kLoginRefused. A request
 // without a name finds nobody and one without a digest matches no digest: an absent member must
 // not match a user whose name or digest was stored as the rendering of an absent member.
 int login_type(json_object* request, user_record& user) {
     if (!json_member_present(request, "userName"))
         return kLoginUnknown;
-    char name[256];
-    char md5[33];
-    json_member_text(request, "userName", name, sizeof name);
-    json_member_text(request, "md5", md5, sizeof md5);
+    user_fields::login_request credentials{};
+    json_decode_fields(request, user_fields::kLoginRequest, credentials);
     user = user_record{};
     user.id = -1;
-    read_user_by_name(kConfigDbPath, &user, name);
-    // A deleted slot keeps an empty name and digest, and a change can enable it again as it is:
-    // nobody signs in with an empty name or against an empty digest.
-    if (user.id == -1 || name[0] == '\0')
+    read_user_by_name(kConfigDbPath, &user, credentials.user_name);
+    // Nobody signs in with an empty name.
+    if (user.id == -1 || credentials.user_name[0] == '\0')
         return kLoginUnknown;
     if (user.type == kWebForbiddenType)
         return kLoginRefused;
-    char stored[sizeof user.password + 1]{};
-    std::memcpy(stored, user.password, sizeof user.password);
-    bool digest_matches =
-        json_member_present(request, "md5") && stored[0] != '\0' && strcasecmp(stored, md5) == 0;
+    bool digest_matches = json_member_present(request, "md5") && digest_usable(user) &&
+                          strncasecmp(user.password, credentials.md5, sizeof user.password) == 0;
     return digest_matches ? user.type : kLoginUnknown;
 }
 
@@ -101,14 +99,10 @@ void add_session_and_device(json_object* answer, int failover_mode, int same_cha
 
 // No "userName" cookie exists yet, so the record names the user who signed in.
 void log_login(const user_record& user) {
-    cgi_log_info record;
-    cgi_init_log_info(&record);
-    record.main_type = kOpLogMainOperation;
-    record.sub_type = kLogSubLogin;
-    record.param_type = kLogParamSystem;
+    cgi_log_info record = ModuleLink::new_log_record(LogOperation::SignIn, LogArea::System);
     std::snprintf(record.user, sizeof record.user, "%.*s", static_cast<int>(sizeof user.name),
                   user.name);
-    send_operation_log(on_system_ipc_callback, record);
+    kSystemLink.send_log(record);
 }
 
 void set_temporary_cookies() {
@@ -132,7 +126,7 @@ void set_temporary_cookies() {
 // "/1000": {"userName", "md5"} → the text of {"type": ...} alone for a refused login, else the
 // user's rights, a new session id and device facts (text/plain). Bad JSON: no answer.
 int on_user_login(char* text) {
-    JsonPtr request(get_request_tokener_json_object(text));
+    JsonPtr request = parse_request(text);
     if (!request)
         return 0;
     make_certificate_folders();
@@ -151,7 +145,7 @@ int on_user_login(char* text) {
         add_session_and_device(answer.get(), failover_mode, same_channel, hardware_version);
         log_login(user);
     }
-    cgi_writeback_webserver(kTextResponse, json_object_to_json_string(answer.get()));
+    answer_json_as_text(answer.get());
     return 0;
 }
 
@@ -160,10 +154,9 @@ int on_user_login(char* text) {
 int on_user_login_from_mail(char* text) {
     if (!text)
         return 0;
-    char payload[256]{};
-    std::snprintf(payload, sizeof payload, "%s", text);
-    ask_daemon_or_reply_error(on_system_ipc_callback, kMailLoginMessage, payload, sizeof payload,
-                              kTextResponse);
+    mail_login_msg link{};
+    std::snprintf(link.link, sizeof link.link, "%s", text);
+    kSystemLink.ask_or_reply_error(link, kTextResponse);
     return 0;
 }
 

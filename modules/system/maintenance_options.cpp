@@ -19,14 +19,12 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/module_support.h"
 #include "modules/system/system_module.h"
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace {
 
-constexpr int kSetLanguageMessage = 4000;     // payload: the language number, int32
 constexpr std::size_t kArgCountScan = 255;    // "=" are counted in this many characters
 constexpr std::size_t kOptionTextLimit = 64;  // the options must lie within these characters
 constexpr std::size_t kMaxOptions = 64;
@@ -42,10 +40,6 @@ struct HttpOption {
     const char* name;
     void (*run)(const HttpOptionSlot& option);
 };
-
-void answer(const char* text) {
-    cgi_writeback_webserver(kTextResponse, text);
-}
 
 // Stores a text parameter, adding the key when it is missing.
 void store_param_text(const char* key, const char* value) {
@@ -120,21 +114,20 @@ void unpack_web_pages() {
 // ---- The options ----
 
 void setlang(const HttpOptionSlot& option) {
-    int32_t language = std::atoi(option.value);
-    tell_daemon(on_system_ipc_callback, kSetLanguageMessage, &language, sizeof language);
-    answer("OK");
+    kSystemLink.tell(web_language_msg{std::atoi(option.value)});
+    answer_text("OK");
 }
 
 void setdefault(const HttpOptionSlot&) {}
 
 void decode(const HttpOptionSlot& option) {
     store_param_text("decode", option.value);
-    answer("OK");
+    answer_text("OK");
 }
 
 void hotplug(const HttpOptionSlot& option) {
     store_param_text("hdmihotplug", option.value);
-    answer("OK");
+    answer_text("OK");
 }
 
 // Back to the factory look: the saved logo and interface resources, the web pages unpacked
@@ -152,13 +145,13 @@ void oemclean(const HttpOptionSlot&) {
     set_param_int(kConfigDbPath, "oem_type", 0);
     touch_file(app + "/eraseall");
     sync();
-    answer("OK");
+    answer_text("OK");
 }
 
 void softversion(const HttpOptionSlot&) {
     char version[256];
     get_param_value(kConfigDbPath, "software_version", version, sizeof version, "7x.7.0.9");
-    answer(version);
+    answer_text(version);
 }
 
 constexpr HttpOption HttpOptionTable[] = {
@@ -272,7 +265,7 @@ HttpOptionSlot no_arg_option(std::string_view name) {
 // answers "PARAM ERROR".
 int on_vb_option(char* text) {
     if (!text) {
-        answer("ERROR");
+        answer_text("ERROR");
         return 0;
     }
     std::string_view query(text);
@@ -286,7 +279,7 @@ int on_vb_option(char* text) {
         if (count > 0)
             split = ui_decodeing(query, count);
         if (!split) {
-            answer("PARAM ERROR");
+            answer_text("PARAM ERROR");
             return 0;
         }
         options = std::move(*split);
@@ -294,7 +287,7 @@ int on_vb_option(char* text) {
     for (const HttpOptionSlot& option : options) {
         const HttpOption* found = cmd_hash.http_option_search(option.name);
         if (!found) {
-            answer("ERROR");
+            answer_text("ERROR");
             break;
         }
         found->run(option);

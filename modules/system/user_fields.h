@@ -92,6 +92,27 @@ inline constexpr auto kChangeUserRequest =
                            JSON_INT_FIELD(user_record, type, "type")},
                 kLocalRights, kLocalChannels, kRemoteRights, kRemoteChannels);
 
+// "/6073": the slot to free.
+struct del_user_request {
+    int32_t id;
+    int32_t type;
+};
+inline constexpr std::array kDelUserRequest{
+    JSON_INT_FIELD(del_user_request, id, "id").required_in(0, kMaxUsers - 1),
+    JSON_INT_FIELD(del_user_request, type, "type").required_in(0, 3),
+};
+
+// "/1000": the name and the password digest (read by hand: an absent member must not match a
+// user stored with the rendering of an absent text).
+struct login_request {
+    char user_name[256];
+    char md5[33];
+};
+inline constexpr std::array kLoginRequest{
+    JSON_TEXT_FIELD(login_request, user_name, "userName"),
+    JSON_TEXT_FIELD(login_request, md5, "md5"),
+};
+
 // "/6074": one element of the factory user list.
 inline constexpr std::array kOemUserListElement{
     JSON_INT_FIELD(oem_user_record, id, "id"),

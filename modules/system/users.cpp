@@ -12,49 +12,21 @@
 #include <span>
 #include <string>
 
-#include "core/json_fields.h"
-#include "core/json_util.h"
-#include "core/module_support.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
 
 namespace {
 
-constexpr int kUsersChangedMessage = 3505;  // no payload (all users) or the changed user's id
-constexpr int kPoePasswordMessage = 3265;   // reply 8265: the daemon's result number
-constexpr int kPoePasswordNotifyMessage = 3267;
-constexpr int64_t kLogSubUser = 204;
-constexpr int32_t kLogParamAddUser = 921;
-constexpr int32_t kLogParamDeleteUser = 922;
 constexpr std::size_t kNewUserMarkerOffset = 405;  // the text "0" in the reserved bytes
 
-struct del_user_request {
-    int32_t id;
-    int32_t type;
-};
-
-constexpr std::array kDelUserRequest{
-    JSON_INT_FIELD(del_user_request, id, "id").required_in(0, kMaxUsers - 1),
-    JSON_INT_FIELD(del_user_request, type, "type").required_in(0, 3),
-};
-
-// Bit i set when character i of the channel text is "1", for the characters below 32.
-uint32_t channel_mask(const char* text, std::size_t width) {
-    uint32_t mask = 0;
-    std::size_t length = strnlen(text, width);
-    for (std::size_t i = 0; i < length && i < 32; ++i) {
-        if (text[i] == '1')
-            mask |= 1u << i;
-    }
-    return mask;
-}
-
+// The four channel texts as masks, bit i for character i below 32.
 void set_channel_masks(user_record& user) {
     const char* texts[] = {user.localliveview, user.localplayback, user.remoteliveview,
                            user.remoteplayback};
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        user.masks[i] = channel_mask(texts[i], sizeof user.localliveview);
+        user.masks[i] =
+            static_cast<uint32_t>(channel_mask_of_text(texts[i], sizeof user.localliveview));
     }
 }
 
@@ -67,14 +39,6 @@ bool name_used_by_another(json_object* request, int own_id) {
     other.id = -1;
     read_user_by_name(kConfigDbPath, &other, name);
     return other.id != -1 && other.id != own_id;
-}
-
-void tell_users_changed() {
-    tell_daemon(on_system_ipc_callback, kUsersChangedMessage, nullptr, 0);
-}
-
-void tell_user_changed(int32_t id) {
-    tell_daemon(on_system_ipc_callback, kUsersChangedMessage, &id, sizeof id);
 }
 
 // Reads the stored slots (at most 100) with the reader and answers the JSON array of those in
@@ -96,7 +60,7 @@ void answer_enabled_records(int (*reader)(const char*, Record*, int*), const cha
         json_encode_fields(item, element, record);
         json_object_array_add(list.get(), item);
     }
-    cgi_writeback_webserver(kJsonResponse, json_object_to_json_string(list.get()));
+    answer_json(list.get());
 }
 
 }  // namespace
@@ -106,7 +70,7 @@ int check_add_user_info(json_object* request) {
 }
 
 int check_del_user_info(json_object* request) {
-    return json_check_fields(request, kDelUserRequest);
+    return json_check_fields(request, user_fields::kDelUserRequest);
 }
 
 // "/6070": the JSON array of the users in use, stored digests included (the user page edits
@@ -120,40 +84,41 @@ int on_get_user_list(char* text) {
 // "SAMEUSER". Bad JSON or a failed check: no answer.
 int on_add_new_user(char* text) {
     if (read_user_count(kConfigDbPath) >= kMaxUsers) {
-        cgi_writeback_webserver(kTextResponse, "FAILED_FULL");
+        answer_text("FAILED_FULL");
         return 0;
     }
-    JsonPtr request(get_request_tokener_json_object(text));
-    if (!request || check_add_user_info(request.get()) != 0)
+    JsonPtr request = parse_request(text);
+    std::optional<user_record> added =
+        decode_checked<user_record>(request.get(), user_fields::kAddUserRequest);
+    if (!added)
         return 0;
     if (name_used_by_another(request.get(), -1)) {
-        cgi_writeback_webserver(kTextResponse, "SAMEUSER");
+        answer_text("SAMEUSER");
         return 0;
     }
 
-    user_record user{};
+    user_record& user = *added;
     user.enable = 1;
-    json_decode_fields(request.get(), user_fields::kAddUserRequest, user);
     set_channel_masks(user);
     std::memcpy(reinterpret_cast<char*>(&user) + kNewUserMarkerOffset, "0", 2);
     // The slot search and the write are one transaction; a table that filled up meanwhile must
     // not be answered with a slot the new user did not get.
     if (add_user(kConfigDbPath, &user) != 0) {
-        cgi_writeback_webserver(kTextResponse, "FAILED_FULL");
+        answer_text("FAILED_FULL");
         return 0;
     }
     char answer[10];
     std::snprintf(answer, sizeof answer, "id=%d", user.id);
-    tell_users_changed();
-    log_operation(on_system_ipc_callback, kLogSubUser, kLogParamAddUser);
-    cgi_writeback_webserver(kTextResponse, answer);
+    kSystemLink.tell(users_changed_msg{});
+    kSystemLink.log(LogOperation::SettingsChanged, LogArea::UserAdded);
+    answer_text(answer);
     return 0;
 }
 
 // "/6072": {"id", members to change} → "OK" or "SAMEUSER". The slot is enabled again; absent
 // members, the permissions and the channel masks keep their stored values. Bad JSON: no answer.
 int on_set_user_info(char* text) {
-    JsonPtr request(get_request_tokener_json_object(text));
+    JsonPtr request = parse_request(text);
     if (!request)
         return 0;
     int32_t id = json_member_int(request.get(), "id");
@@ -163,30 +128,29 @@ int on_set_user_info(char* text) {
     user.id = id;
     user.enable = 1;
     if (json_member_present(request.get(), "name") && name_used_by_another(request.get(), id)) {
-        cgi_writeback_webserver(kTextResponse, "SAMEUSER");
+        answer_text("SAMEUSER");
         return 0;
     }
     json_decode_fields(request.get(), user_fields::kChangeUserRequest, user, JsonAbsent::Keep);
     write_user(kConfigDbPath, &user);
-    tell_user_changed(id);
-    cgi_writeback_webserver(kTextResponse, "OK");
+    kSystemLink.tell(user_changed_msg{id});
+    answer_text("OK");
     return 0;
 }
 
 // "/6073": {"id": 0..99, "type": 0..3} → "OK"; the slot is freed (a zeroed record keeping its
 // id). A failed check: no answer.
 int on_del_user_info(char* text) {
-    JsonPtr request(get_request_tokener_json_object(text));
-    if (!request || check_del_user_info(request.get()) != 0)
+    std::optional<user_fields::del_user_request> target =
+        decode_checked<user_fields::del_user_request>(text, user_fields::kDelUserRequest);
+    if (!target)
         return 0;
-    del_user_request target{};
-    json_decode_fields(request.get(), kDelUserRequest, target);
     user_record freed{};
-    freed.id = target.id;
+    freed.id = target->id;
     write_user(kConfigDbPath, &freed);
-    tell_user_changed(target.id);
-    log_operation(on_system_ipc_callback, kLogSubUser, kLogParamDeleteUser);
-    cgi_writeback_webserver(kTextResponse, "OK");
+    kSystemLink.tell(user_changed_msg{target->id});
+    kSystemLink.log(LogOperation::SettingsChanged, LogArea::UserDeleted);
+    answer_text("OK");
     return 0;
 }
 
@@ -201,30 +165,33 @@ int on_get_oem_user_list(char* text) {
 // "/6075": the daemon pushes the password to the PoE cameras and answers a number (8265),
 // written as it is; a silent daemon: {status:"CGI ERROR"}.
 int on_modify_poe_camera_pwd(char* text) {
-    ask_daemon_or_reply_error(on_system_ipc_callback, kPoePasswordMessage, nullptr, 0,
-                              kJsonResponse);
+    kSystemLink.ask_or_reply_error(poe_password_msg{}, kJsonResponse);
     return 0;
 }
 
+// A reply without a number answers the error itself, which ends the wait.
 void on_modify_poe_camera_pwd_cb(int count, void* payload) {
-    if (count < 1)
-        return;  // no number to answer: the handler answers the error
-    char answer[10];
-    std::snprintf(answer, sizeof answer, "%d", reply_first_int(count, payload, 0));
-    cgi_writeback_webserver(kTextResponse, answer);
+    std::optional<int32_t> result = reply_record<int32_t>(count, payload, 0);
+    if (result) {
+        char answer[10];  // the number as the page has always seen it: at most 9 characters
+        std::snprintf(answer, sizeof answer, "%d", *result);
+        answer_text(answer);
+    } else {
+        cgi_error_to_webserver(kJsonResponse);
+    }
     g_callback_done = 1;
 }
 
 // "/6076": tells the daemon (3267) and answers "OK".
 int on_notify_poe_camera_pwd(char* text) {
-    tell_daemon(on_system_ipc_callback, kPoePasswordNotifyMessage, nullptr, 0);
-    cgi_writeback_webserver(kTextResponse, "OK");
+    kSystemLink.tell(poe_password_notice_msg{});
+    answer_text("OK");
     return 0;
 }
 
 // "/6077": tells the daemon that every user may have changed and answers "OK".
 int on_cgi_set_user_info(char* text) {
-    tell_users_changed();
-    cgi_writeback_webserver(kTextResponse, "OK");
+    kSystemLink.tell(users_changed_msg{});
+    answer_text("OK");
     return 0;
 }

@@ -1,4 +1,6 @@
-// The video module's request table. Its handlers land with their pages.
+// The video analytics and events module's tables and reply dispatcher, from its list.
+#include "modules/video/video_module.h"
+
 #include "modules/module_tables.h"
 
-std::span<const WebReq> video_module_requests() { return {}; }
+NVR_DEFINE_MODULE(video, VIDEO_MODULE, on_video_ipc_callback)

@@ -20,6 +20,7 @@ int echo_unread_body(char* text) {
     return 0;
 }
 
+constexpr std::span<const WebReq> kNoRequests{};
 constexpr WebReq kFirstTable[] = {{"/echo", echo_text}, {"/7001", echo_text}};
 constexpr WebReq kLastTable[] = {
     {"/1010", echo_unread_body}, {"/6082", echo_text}, {"/2079", echo_text},
@@ -28,36 +29,20 @@ constexpr WebReq kLastTable[] = {
 
 }  // namespace
 
-std::span<const WebReq> quick_module_requests() {
-    return kFirstTable;
-}
-std::span<const WebReq> alarm_module_requests() {
-    return {};
-}
-std::span<const WebReq> camera_module_requests() {
-    return {};
-}
-std::span<const WebReq> network_module_requests() {
-    return {};
-}
-std::span<const WebReq> ptz_module_requests() {
-    return {};
-}
-std::span<const WebReq> record_module_requests() {
-    return {};
-}
-std::span<const WebReq> status_module_requests() {
-    return {};
-}
-std::span<const WebReq> storage_module_requests() {
-    return {};
-}
-std::span<const WebReq> stream_module_requests() {
-    return {};
-}
-std::span<const WebReq> system_module_requests() {
-    return {};
-}
-std::span<const WebReq> video_module_requests() {
-    return kLastTable;
-}
+// The eleven modules, with the echo tables first and last.
+#define ECHO_MODULE(name, table)                                                              \
+    const ModuleDecl& name##_module() {                                                       \
+        static const ModuleDecl decl{#name, std::span<const WebReq>(table), {}, {}, nullptr}; \
+        return decl;                                                                          \
+    }
+ECHO_MODULE(quick, kFirstTable)
+ECHO_MODULE(alarm, kNoRequests)
+ECHO_MODULE(camera, kNoRequests)
+ECHO_MODULE(network, kNoRequests)
+ECHO_MODULE(ptz, kNoRequests)
+ECHO_MODULE(record, kNoRequests)
+ECHO_MODULE(status, kNoRequests)
+ECHO_MODULE(storage, kNoRequests)
+ECHO_MODULE(stream, kNoRequests)
+ECHO_MODULE(system, kNoRequests)
+ECHO_MODULE(video, kLastTable)

@@ -170,15 +170,15 @@ TEST(ModuleOrder, TablesAreRegisteredInModuleOrder) {
                                                "ptz",    "record", "status", "storage",
                                                "stream", "system", "video"};
     std::vector<std::string> names;
-    for (const ModuleTable& module : module_order()) names.push_back(module.name);
+    for (const ModuleDecl* module : module_order()) names.push_back(module->name);
     EXPECT_EQ(names, expected);
 
     int last_slot = -1;
     int total = 0;
-    for (const ModuleTable& module : module_order()) {
-        for (const WebReq& row : module.requests()) {
+    for (const ModuleDecl* module : module_order()) {
+        for (const WebReq& row : module->requests) {
             int slot = slot_of(row.id);
-            ASSERT_GT(slot, last_slot) << module.name << " " << row.id;
+            ASSERT_GT(slot, last_slot) << module->name << " " << row.id;
             last_slot = slot;
             total++;
             EXPECT_EQ(WebResSlot(slot)->handler, row.handler) << row.id;
@@ -189,8 +189,8 @@ TEST(ModuleOrder, TablesAreRegisteredInModuleOrder) {
 
 TEST(ModuleOrder, NoIdIsRegisteredTwice) {
     std::vector<std::string> ids;
-    for (const ModuleTable& module : module_order()) {
-        for (const WebReq& row : module.requests()) ids.emplace_back(row.id);
+    for (const ModuleDecl* module : module_order()) {
+        for (const WebReq& row : module->requests) ids.emplace_back(row.id);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());

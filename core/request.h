@@ -1,0 +1,61 @@
+// Reading a request and writing its answer, the first and last steps of every handler:
+//
+//   std::optional<time_record> settings = decode_checked<time_record>(text, kTimeFields);
+//   if (!settings)
+//       return 0;  // bad JSON or a failed check: no answer
+//   ...
+//   answer_text("OK");
+#pragma once
+
+#include <optional>
+#include <span>
+#include <type_traits>
+
+#include "core/json_fields.h"
+#include "core/json_util.h"
+#include "core/response.h"
+
+// The request text as a JSON value; null for a text that does not parse.
+inline JsonPtr parse_request(const char* text) {
+    return JsonPtr(get_request_tokener_json_object(text));
+}
+
+// The request decoded into a zeroed record by the table, when the request passes the table's
+// checks (and its custom rows accept their members); nothing otherwise.
+template <typename Record>
+std::optional<Record> decode_checked(json_object* request, std::span<const JsonField> fields) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    if (request == nullptr || json_check_fields(request, fields) != 0)
+        return std::nullopt;
+    Record record{};
+    if (json_decode_fields(request, fields, record) != 0)
+        return std::nullopt;
+    return record;
+}
+
+template <typename Record>
+std::optional<Record> decode_checked(const char* text, std::span<const JsonField> fields) {
+    JsonPtr request = parse_request(text);
+    return decode_checked<Record>(request.get(), fields);
+}
+
+inline void answer_text(const char* text) {
+    cgi_writeback_webserver(kTextResponse, text);
+}
+
+// json-c's text of the value, under the JSON header (a few answers go under the text header:
+// answer_json_as_text).
+inline void answer_json(json_object* value) {
+    cgi_writeback_webserver(kJsonResponse, json_object_to_json_string(value));
+}
+inline void answer_json_as_text(json_object* value) {
+    cgi_writeback_webserver(kTextResponse, json_object_to_json_string(value));
+}
+
+// The record's members in the table's order, as a JSON object answer.
+template <typename Record>
+void answer_fields(std::span<const JsonField> fields, const Record& record) {
+    JsonPtr answer(json_object_new_object());
+    json_encode_fields(answer.get(), fields, record);
+    answer_json(answer.get());
+}

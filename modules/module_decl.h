@@ -1,0 +1,125 @@
+// How a module declares itself. Each module keeps ONE list, at the top of its header, of its
+// requests in registry order and of the daemon replies its dispatcher takes:
+//
+//   #define NETWORK_MODULE(REQUEST, REPLY)   (each line but the last ends in a backslash)
+//       REQUEST("/7000", on_get_time_info, Get, Settings, kNoFields,
+//               "JSON: the clock, then the time settings")
+//       REQUEST("/7001", on_set_time_info, Post, Settings, kTimeFields, "OK",
+//               set_time_msg, time_changed_msg, op_log_msg)
+//       REPLY(set_time_msg, on_set_systime_cb)
+//   NVR_DECLARE_MODULE(NETWORK_MODULE)                      // in the header: the declarations
+//   NVR_DEFINE_MODULE(network, NETWORK_MODULE, on_network_ipc_callback)  // in the module .cpp
+//
+// REQUEST(id, handler, method, access, request fields, answer, daemon messages...):
+//   id        the request id, "/" and at most six characters
+//   handler   int handler(char* text), declared by the list
+//   method    Get, Post (JSON or form body), Upload (multipart) or Any
+//   access    the right a caller needs (Open: none)
+//   fields    the request's field table (kNoFields when it has none)
+//   answer    what the answer is, for the API reference
+//   messages  the declared daemon messages the handler may send, op_log_msg included
+// REPLY(message, callback): the replies that answer the declared message (its reply type and
+// its second one, if declared) go to void callback(int count, void* payload), count being the
+// payload size divided by the size of the message's reply record.
+//
+// From the list come the handler and callback declarations, the WebReq table the registry
+// takes, the request facts that the API reference (tools/api_doc) and the access check read,
+// and the rows of the module's reply dispatcher.
+#pragma once
+
+#include <span>
+
+#include "core/json_fields.h"
+#include "core/messages/catalog.h"
+#include "core/reply_dispatch.h"
+#include "frontend/webreq.h"
+
+enum class RequestMethod { Get, Post, Upload, Any };
+
+// The right a request needs: none, a signed-in session, one of the user record's rights, or an
+// administrator.
+enum class Access {
+    Open,
+    SignedIn,
+    LiveView,
+    Playback,
+    Retrieve,
+    SmartAnalysis,
+    Event,
+    Camera,
+    Storage,
+    Settings,
+    Status,
+    Shutdown,
+    Admin,
+};
+
+struct RequestInfo {
+    const char* id;
+    const char* handler;
+    RequestMethod method;
+    Access access;
+    std::span<const JsonField> fields;
+    const char* answer;
+    std::span<const int> messages;
+};
+
+struct ModuleDecl {
+    const char* name;
+    std::span<const WebReq> requests;
+    std::span<const RequestInfo> infos;
+    std::span<const ReplyRow> replies;
+    qv_sock_callback dispatcher;
+};
+
+inline constexpr std::span<const JsonField> kNoFields{};
+
+// The rows of both reply types of a message (the second row is empty when it declares one).
+template <DeclaredMessage M>
+constexpr ReplyRow second_reply_row(ReplyCallback callback) {
+    if constexpr (M::kFacts.alt_reply != kNoReply)
+        return alt_reply_row<M>(callback);
+    else
+        return ReplyRow{};
+}
+
+// A table built from a list ends with one empty row (a list may have no rows of a kind); the
+// span leaves it out.
+template <typename Row, std::size_t N>
+constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
+    return std::span<const Row>(rows, N - 1);
+}
+
+#define NVR_SKIP_ROW(...)
+#define NVR_HANDLER_DECLARATION(id, handler, ...) int handler(char* text);
+#define NVR_CALLBACK_DECLARATION(message, callback) void callback(int count, void* payload);
+#define NVR_WEBREQ_ROW(id, handler, ...) WebReq{id, handler},
+#define NVR_INFO_ROW(id, handler, method, access, fields, answer, ...) \
+    RequestInfo{id,                                                    \
+                #handler,                                              \
+                RequestMethod::method,                                 \
+                Access::access,                                        \
+                fields,                                                \
+                answer,                                                \
+                std::span<const int>(kMessageTypes<__VA_ARGS__>)},
+#define NVR_REPLY_ROWS(message, callback) \
+    reply_row<message>(callback), second_reply_row<message>(callback),
+
+#define NVR_DECLARE_MODULE(LIST) LIST(NVR_HANDLER_DECLARATION, NVR_CALLBACK_DECLARATION)
+
+// Defines the module's tables, its reply dispatcher and `const ModuleDecl& <name>_module()`.
+#define NVR_DEFINE_MODULE(name, LIST, dispatcher)                                                \
+    namespace {                                                                                  \
+    constexpr WebReq k_##name##_requests[] = {LIST(NVR_WEBREQ_ROW, NVR_SKIP_ROW) WebReq{}};      \
+    constexpr RequestInfo k_##name##_infos[] = {LIST(NVR_INFO_ROW, NVR_SKIP_ROW) RequestInfo{}}; \
+    constexpr ReplyRow k_##name##_replies[] = {LIST(NVR_SKIP_ROW, NVR_REPLY_ROWS) ReplyRow{}};   \
+    }                                                                                            \
+    void dispatcher(void*, qv_msg_header* header, void* payload) {                               \
+        dispatch_reply(without_end_row(k_##name##_replies), header, payload);                    \
+    }                                                                                            \
+    const ModuleDecl& name##_module() {                                                          \
+        static constexpr ModuleDecl decl{#name, without_end_row(k_##name##_requests),            \
+                                         without_end_row(k_##name##_infos),                      \
+                                         without_end_row(k_##name##_replies), dispatcher};       \
+        return decl;                                                                             \
+    }

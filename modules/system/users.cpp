@@ -58,7 +58,7 @@ void answer_enabled_records(int (*reader)(const char*, Record*, int*), const cha
             continue;
         json_object* item = json_object_new_object();
         json_encode_fields(item, element, record);
-        json_object_array_add(list.get(), item);
+        json_array_append(list.get(), item);
     }
     answer_json(list.get());
 }

@@ -168,6 +168,28 @@ TEST_F(IpcTest, SilentDaemonLeavesTheErrorResponseToTheHandlerOnce) {
     EXPECT_EQ(types_of(test_standin().messages()), std::vector<int>{3265});
 }
 
+// 3265 is answered by 8265 only: an 8504 (the answer of another message) never answers it.
+TEST_F(IpcTest, ReplyOfAnotherTypeDoesNotAnswerTheMessage) {
+    SKIP_UNLESS_SHORT_WAITS();
+    test_standin().set_rules("3265 reply=8504 int=0\n");
+    exchange_or_error(3265);
+    EXPECT_EQ(g_callback_done, 0);
+    EXPECT_EQ(out.text(), kJsonError);
+    EXPECT_TRUE(deliveries().empty());
+}
+
+// A type nobody declares is answered by its type plus 5000.
+TEST_F(IpcTest, UndeclaredTypeIsAnsweredByItsTypePlusFiveThousand) {
+    SKIP_UNLESS_SHORT_WAITS();
+    test_standin().set_rules("9002 reply=14002 int=0\n");
+    exchange_or_error(9002);
+    ASSERT_EQ(deliveries().size(), 1u);
+    EXPECT_EQ(deliveries()[0].type, 14002);
+    test_standin().set_rules("9002 reply=14003 int=0\n");
+    exchange_or_error(9002);
+    EXPECT_EQ(deliveries().size(), 1u);
+}
+
 TEST_F(IpcTest, ReplyWithoutPayloadReachesTheDispatcherAsNullAndIsIgnored) {
     SKIP_UNLESS_SHORT_WAITS();
     test_standin().set_rules("3265 nopayload\n");

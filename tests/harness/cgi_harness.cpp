@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -289,6 +291,7 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root) {
         ADD_FAILURE() << "cannot start " << program;
         return result;
     }
+    result.pid = static_cast<uint32_t>(pid);
     in.close_read();
     out.close_write();
     err.close_write();
@@ -479,9 +482,82 @@ std::vector<cgi_log_info> StandinProcess::kept_log_records() {
 
 // ---- CgiTest ----
 
+namespace {
+
+constexpr char kConfigFolder[] = "/mnt/nand/app";
+
+// A new device's configuration database, made once per test program by a first request in a
+// root of its own (the run creates the file with its factory values).
+const DeviceRoot& template_root() {
+    static DeviceRoot root;
+    static bool made = [] {
+        CgiResult result = run_executable(get_request("/7000"), root.path());
+        EXPECT_EQ(result.exit_status, 0) << "the template database was not made";
+        return true;
+    }();
+    (void)made;
+    return root;
+}
+
+// Copies the template's database files (not the shared-memory index, which SQLite rebuilds).
+void copy_template_database(const std::string& root) {
+    std::error_code ignored;
+    for (const auto& entry :
+         fs::directory_iterator(template_root().device_path(kConfigFolder), ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name.ends_with("-shm"))
+            continue;
+        fs::copy_file(entry.path(), root + kConfigFolder + "/" + name, ignored);
+    }
+}
+
+struct SqliteClose {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+void append_rows(sqlite3* db, const std::string& table, std::string* out) {
+    sqlite3_stmt* statement = nullptr;
+    std::string sql = "SELECT * FROM \"" + table + "\"";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        return;
+    out->append("[" + table + "]\n");
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const unsigned char* text = sqlite3_column_text(statement, column);
+            out->append(text ? reinterpret_cast<const char*>(text) : "NULL").append("|");
+        }
+        out->append("\n");
+    }
+    sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+std::string CgiTest::database_snapshot() const {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(db_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return "<no database>";
+    }
+    std::unique_ptr<sqlite3, SqliteClose> db(raw);
+    std::vector<std::string> tables;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db.get(),
+                       "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1,
+                       &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    std::string snapshot;
+    for (const std::string& table : tables) append_rows(db.get(), table, &snapshot);
+    return snapshot;
+}
+
 void CgiTest::SetUp() {
     root_.emplace();
     ASSERT_FALSE(root().empty());
+    copy_template_database(root());
     ASSERT_TRUE(standin_.start(root())) << "the daemon stand-in did not start in " << root();
 }
 

@@ -52,6 +52,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,21 @@ struct DaemonMessage {
     // The operation log record of a 3485 (672 bytes) or 3509 (680 bytes) message.
     cgi_log_info log_record() const;
     cgi_log_info_mask log_record_mask() const;
+
+    // The payload as the declared message it should be (a failure is added when the type or
+    // the size differ, and a zeroed message returned).
+    template <typename M>
+    M as() const {
+        M message{};
+        if (type != M::kFacts.type || payload.size() != sizeof(M)) {
+            ADD_FAILURE() << "message " << type << " of " << payload.size() << " bytes is not a "
+                          << M::kFacts.name << " (" << M::kFacts.type << ", " << sizeof(M)
+                          << " bytes)";
+            return message;
+        }
+        std::memcpy(&message, payload.data(), sizeof(M));
+        return message;
+    }
 };
 
 struct CgiRequest {
@@ -99,6 +115,7 @@ CgiRequest post_form(std::string path_info, std::string body);
 struct CgiResult {
     int exit_status = -1;  // exit status, or -1 when ended by a signal
     int term_signal = 0;   // the signal that ended it, or 0
+    uint32_t pid = 0;      // the process (the sender of the messages it sent)
     std::string out;       // standard output, exact bytes
     std::string err;       // standard error (sanitizer reports land here)
 };
@@ -173,8 +190,12 @@ class CgiTest : public ::testing::Test {
 
     const std::string& root() const { return root_->path(); }
     std::string device_path(std::string_view fixed) const { return root_->device_path(fixed); }
-    // The configuration database file, "/mnt/nand/app/qvdb.db" in this root.
+    // The configuration database file, "/mnt/nand/app/qvdb.db" in this root. Every root starts
+    // with a copy of a new device's database, made once per test program.
     std::string db_path() const { return device_path("/mnt/nand/app/qvdb.db"); }
+    // Every row of every table of the configuration database, as text: equal snapshots mean
+    // nothing was stored.
+    std::string database_snapshot() const;
 
     std::vector<DaemonMessage> daemon_messages() { return standin_.messages(); }
     std::vector<DaemonMessage> daemon_messages_of_type(int32_t type) {

@@ -1,25 +1,20 @@
-// One row per message type. Waited messages get the reply type and payload layout their
-// operation expects; messages sent without waiting are listed with kNoReply.
 #include "tools/daemon_standin/answer_table.h"
 
 #include <cstring>
 
 namespace {
 
-const std::vector<AnswerRow> kAnswerRows = {
-    // type  reply  payload
-    {1701, 6701, int32_words({0})},  // set time: payload present, not read
-    {1711, kNoReply, {}},            // time changed
-    {3265, 8265, int32_words({0})},  // push password to PoE cameras: result
-    {3267, kNoReply, {}},            // PoE camera password notice
-    {3485, kNoReply, {}},            // operation log record (kept)
-    {3504, 8504, int32_words({0})},  // e-mail login: verdict, 0 = accepted
-    {3505, kNoReply, {}},            // users changed
-    {3509, kNoReply, {}},            // operation log record with channel mask (kept)
-    {4000, kNoReply, {}},            // web language
-};
+// Filled by the areas' AnswerRows before main runs; read-only afterwards.
+std::vector<AnswerRow>& rows() {
+    static std::vector<AnswerRow> table;
+    return table;
+}
 
 }  // namespace
+
+AnswerRows::AnswerRows(std::initializer_list<AnswerRow> area_rows) {
+    rows().insert(rows().end(), area_rows.begin(), area_rows.end());
+}
 
 std::vector<uint8_t> int32_words(std::initializer_list<int32_t> words) {
     std::vector<uint8_t> bytes(words.size() * sizeof(int32_t));
@@ -32,11 +27,11 @@ std::vector<uint8_t> int32_words(std::initializer_list<int32_t> words) {
 }
 
 std::span<const AnswerRow> answer_table() {
-    return kAnswerRows;
+    return rows();
 }
 
 const AnswerRow* find_answer(int32_t type) {
-    for (const AnswerRow& row : kAnswerRows) {
+    for (const AnswerRow& row : rows()) {
         if (row.type == type)
             return &row;
     }

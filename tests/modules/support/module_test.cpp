@@ -1,7 +1,9 @@
-#include "tests/modules/module_test.h"
+#include "tests/modules/support/module_test.h"
 
 #include <algorithm>
 #include <sstream>
+
+#include "modules/module_tables.h"
 
 namespace modtest {
 
@@ -124,11 +126,56 @@ CgiResult ModuleTest::post(const std::string& path, const std::string& body,
                            const std::string& cookie) {
     CgiRequest request = nvr::test::post_json(path, body);
     request.cookie = cookie;
-    return run_cgi(request);
+    return run(request);
 }
 
 CgiResult ModuleTest::get(const std::string& path, const std::string& query) {
-    return run_cgi(nvr::test::get_request(path, query));
+    return run(nvr::test::get_request(path, query));
+}
+
+CgiResult ModuleTest::request(const std::string& path, const std::string& text,
+                              const std::string& cookie) {
+    const RequestInfo* info = find_request_info(path.c_str());
+    if (info && info->method == RequestMethod::Get) {
+        CgiRequest request = nvr::test::get_request(path, text);
+        request.cookie = cookie;
+        return run(request);
+    }
+    return post(path, text, cookie);
+}
+
+CgiResult ModuleTest::run(const CgiRequest& request) {
+    CgiResult result = run_cgi(request);
+    const RequestInfo* info = find_request_info(request.path_info.c_str());
+    for (const DaemonMessage& message : daemon_messages()) {
+        if (message.pid != result.pid || !info)
+            continue;
+        std::span<const int> declared = info->messages;
+        bool listed = std::find(declared.begin(), declared.end(), message.type) != declared.end();
+        EXPECT_TRUE(listed) << request.path_info << " sent message " << message.type
+                            << ", which its request row does not declare";
+    }
+    return result;
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RequestCases);
+
+TEST_P(RequestCases, AnswerExactly) {
+    const RequestCase& c = GetParam();
+    if (!c.rules.empty())
+        set_standin_rules(c.rules);
+    if (!c.setup.empty())
+        db(c.setup);
+    standin().clear_messages();
+    std::string stored_before = database_snapshot();
+
+    CgiResult result = request(c.path, c.text);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out, c.answer);
+    if (c.answer.empty()) {
+        EXPECT_EQ(database_snapshot(), stored_before) << "a refused request stored something";
+        EXPECT_TRUE(daemon_messages().empty()) << "a refused request told the daemon";
+    }
 }
 
 }  // namespace modtest

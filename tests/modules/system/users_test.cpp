@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/ipc.h"
-#include "tests/modules/module_test.h"
+#include "tests/modules/support/module_test.h"
 
 namespace modtest {
 namespace {

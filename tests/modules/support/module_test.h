@@ -63,6 +63,32 @@ class ModuleTest : public nvr::test::CgiTest {
     CgiResult post(const std::string& path, const std::string& body,
                    const std::string& cookie = "userName=admin");
     CgiResult get(const std::string& path, const std::string& query = "");
+    // Runs the request and checks that every message it sent to the daemon is one its id
+    // declares (post and get run through here).
+    CgiResult run(const CgiRequest& request);
+    // The request by the method its id declares: a GET with the text as query, else a POST of
+    // the text as JSON body.
+    CgiResult request(const std::string& path, const std::string& text,
+                      const std::string& cookie = "userName=admin");
 };
+
+// One request and what must come of it, for tables of cases run by the shared RequestCases
+// test. An empty answer means: no output at all, nothing stored and nothing sent.
+struct RequestCase {
+    const char* name;
+    std::string path;
+    std::string text;        // the JSON body of a POST, or the query of a GET (by the id's method)
+    std::string answer;      // the exact output, headers included ("" = none)
+    std::string rules = {};  // stand-in rules
+    std::string setup = {};  // database tool commands run before the request
+};
+
+// The table test: INSTANTIATE_TEST_SUITE_P(Time, RequestCases, ::testing::ValuesIn(kCases),
+// case_name);
+class RequestCases : public ModuleTest, public ::testing::WithParamInterface<RequestCase> {};
+
+inline std::string case_name(const ::testing::TestParamInfo<RequestCase>& info) {
+    return info.param.name;
+}
 
 }  // namespace modtest

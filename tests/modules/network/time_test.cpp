@@ -4,7 +4,7 @@
 #include <string>
 
 #include "modules/network/network_module.h"
-#include "tests/modules/module_test.h"
+#include "tests/modules/support/module_test.h"
 
 namespace modtest {
 namespace {
@@ -179,39 +179,26 @@ TEST_F(TimeTest, IntegersGivenAsDigitTextsAreAccepted) {
     EXPECT_EQ(int_member(stored.get(), "syncInterval"), 600);
 }
 
-struct RejectCase {
-    const char* name;
-    std::string body;
+// Refused requests: no answer, nothing stored, nothing sent.
+const RequestCase kRefusedTimeChanges[] = {
+    {"NtpTwo", "/7001", with_members(R"("ntpEnable": 2)"), ""},
+    {"NtpTwoAsText", "/7001", with_members(R"("ntpEnable": "2")"), ""},
+    {"NtpMinusOne", "/7001", with_members(R"("ntpEnable": -1)"), ""},
+    {"NtpAbsent", "/7001", with_members(R"("ntpServer": "x")"), ""},
+    {"DstTwo", "/7001", R"({"ntpEnable": 1, "dstEnable": 2, "timeZone": "t",
+        "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0, "syncPc": 0})",
+     ""},
+    {"NoSyncPc", "/7001", R"({"ntpEnable": 1, "dstEnable": 0, "timeZone": "t",
+        "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0})",
+     ""},
+    {"NullTimeZone", "/7001", R"({"ntpEnable": 1, "dstEnable": 0, "timeZone": null,
+        "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0, "syncPc": 0})",
+     ""},
+    {"NotJson", "/7001", "ntpEnable=1", ""},
+    {"Empty", "/7001", "", ""},
+    {"Truncated", "/7001", with_members(R"("ntpEnable": 1)").substr(0, 40), ""},
 };
-
-class TimeRejected : public ModuleTest, public ::testing::WithParamInterface<RejectCase> {};
-
-TEST_P(TimeRejected, AnswersNothingStoresNothingSendsNothing) {
-    JsonPtr before = stored_time();
-    CgiResult result = post("/7001", GetParam().body);
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out, "");
-    EXPECT_STREQ(json_object_to_json_string(stored_time().get()),
-                 json_object_to_json_string(before.get()));
-    EXPECT_TRUE(sent_messages().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeRejected,
-    ::testing::Values(RejectCase{"NtpTwo", with_members(R"("ntpEnable": 2)")},
-                      RejectCase{"NtpTwoAsText", with_members(R"("ntpEnable": "2")")},
-                      RejectCase{"NtpMinusOne", with_members(R"("ntpEnable": -1)")},
-                      RejectCase{"NtpAbsent", with_members(R"("ntpServer": "x")")},
-                      RejectCase{"DstTwo", R"({"ntpEnable": 1, "dstEnable": 2, "timeZone": "t",
-                          "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0, "syncPc": 0})"},
-                      RejectCase{"NoSyncPc", R"({"ntpEnable": 1, "dstEnable": 0, "timeZone": "t",
-                          "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0})"},
-                      RejectCase{"NullTimeZone", R"({"ntpEnable": 1, "dstEnable": 0,
-                          "timeZone": null, "timeZoneName": "n", "syncEnable": 0,
-                          "syncInterval": 0, "syncPc": 0})"},
-                      RejectCase{"NotJson", "ntpEnable=1"}, RejectCase{"Empty", ""},
-                      RejectCase{"Truncated", with_members(R"("ntpEnable": 1)").substr(0, 40)}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Time, RequestCases, ::testing::ValuesIn(kRefusedTimeChanges), case_name);
 
 struct SilentCase {
     const char* name;

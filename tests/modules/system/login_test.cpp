@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/modules/module_test.h"
+#include "tests/modules/support/module_test.h"
 
 namespace modtest {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/modules/module_test.h"
+#include "tests/modules/support/module_test.h"
 
 namespace modtest {
 namespace {

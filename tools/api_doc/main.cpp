@@ -1,0 +1,174 @@
+// api_doc [--check FILE]: the API reference, made from the declarations: every request id in
+// registry order with its module, handler, method, right, request fields and their checks, its
+// answer and the daemon messages it may send; then every declared daemon message. Without
+// arguments it writes the reference to standard output; with --check it compares FILE with it
+// (exit status 1 and the command that brings FILE up to date when they differ).
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/messages/catalog.h"
+#include "modules/module_tables.h"
+
+namespace {
+
+const char* method_name(RequestMethod method) {
+    switch (method) {
+        case RequestMethod::Get:
+            return "GET";
+        case RequestMethod::Post:
+            return "POST";
+        case RequestMethod::Upload:
+            return "POST multipart";
+        case RequestMethod::Any:
+            return "any";
+    }
+    return "";
+}
+
+const char* access_name(Access access) {
+    constexpr const char* kNames[] = {
+        "open",   "signed in", "live view", "playback", "retrieve", "smart analysis", "event",
+        "camera", "storage",   "settings",  "status",   "shutdown", "administrator",
+    };
+    return kNames[static_cast<int>(access)];
+}
+
+const char* type_name(JsonFieldType type) {
+    switch (type) {
+        case JsonFieldType::Int:
+            return "int";
+        case JsonFieldType::Text:
+            return "text";
+        case JsonFieldType::U64:
+            return "uint64";
+        case JsonFieldType::Custom:
+            return "JSON";
+    }
+    return "";
+}
+
+// "key" (type[, width], required, range) for one field row.
+std::string field_text(const JsonField& field) {
+    std::ostringstream text;
+    text << '"' << field.key << "\" " << type_name(field.type);
+    if (field.type == JsonFieldType::Text)
+        text << "[" << field.width - 1 << "]";
+    if (field.required)
+        text << (field.non_empty ? " required, not empty" : " required");
+    if (field.type == JsonFieldType::Int && (field.min != INT_MIN || field.max != INT_MAX)) {
+        text << " " << (field.min == INT_MIN ? "..." : std::to_string(field.min)) << ".."
+             << (field.max == INT_MAX ? "..." : std::to_string(field.max));
+    }
+    return text.str();
+}
+
+// Pipes would end a table cell.
+std::string cell(std::string text) {
+    for (std::size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2) {
+        text.replace(at, 1, "\\|");
+    }
+    return text;
+}
+
+std::string message_text(int type) {
+    const MessageInfo* info = find_message(type);
+    if (!info)
+        return std::to_string(type) + " (not declared)";
+    std::string text = std::to_string(type);
+    if (info->facts.reply != kNoReply)
+        text += "→" + std::to_string(info->facts.reply);
+    return text;
+}
+
+void write_requests(std::ostream& out) {
+    out << "## Requests\n\n";
+    for (const ModuleDecl* module : module_order()) {
+        out << "### Module " << module->name << "\n\n";
+        if (module->infos.empty()) {
+            out << "No requests yet.\n\n";
+            continue;
+        }
+        out << "| id | handler | method | right | request | answer | messages |\n";
+        out << "|---|---|---|---|---|---|---|\n";
+        for (const RequestInfo& info : module->infos) {
+            std::string fields;
+            for (const JsonField& field : info.fields) {
+                fields += (fields.empty() ? "" : "<br>") + field_text(field);
+            }
+            std::string messages;
+            for (int type : info.messages) {
+                messages += (messages.empty() ? "" : ", ") + message_text(type);
+            }
+            out << "| \"" << info.id << "\" | `" << info.handler << "` | "
+                << method_name(info.method) << " | " << access_name(info.access) << " | "
+                << cell(fields.empty() ? "-" : fields) << " | " << cell(info.answer) << " | "
+                << (messages.empty() ? "-" : messages) << " |\n";
+        }
+        out << "\n";
+    }
+}
+
+void write_messages(std::ostream& out) {
+    out << "## Daemon messages\n\n";
+    out << "| type | message | payload bytes | reply | reply record bytes | wait |\n";
+    out << "|---|---|---|---|---|---|\n";
+    for (const MessageInfo& info : kAllMessages) {
+        std::string reply = "none (not awaited)";
+        std::string wait = "-";
+        if (info.facts.reply != kNoReply) {
+            reply = std::to_string(info.facts.reply);
+            if (info.facts.alt_reply != kNoReply)
+                reply += " or " + std::to_string(info.facts.alt_reply);
+            wait = std::to_string(info.facts.polls * 40 / 1000) + " s";
+        }
+        out << "| " << info.facts.type << " | " << info.facts.name << " | " << info.payload_size
+            << " | " << reply << " | "
+            << (info.facts.reply != kNoReply ? std::to_string(info.reply_record_size) : "-")
+            << " | " << wait << " |\n";
+    }
+}
+
+std::string reference() {
+    std::ostringstream out;
+    out << "# API reference\n\n"
+        << "Written by `tools/api_doc` from the module lists (modules/<area>/<area>_module.h) "
+           "and the message declarations (core/messages); do not edit by hand. Regenerate "
+           "with:\n\n"
+        << "    build/tools/api_doc/api_doc > docs/api.md\n\n"
+        << "Every id is a path after the executable's URL, in the order the registry holds "
+           "them. The right is what a caller needs. Request fields follow the system's rules: "
+           "an absent integer reads 0, an absent text \"(null)\", texts are cut to the width "
+           "given.\n\n";
+    write_requests(out);
+    write_messages(out);
+    return out.str();
+}
+
+std::string file_text(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string text = reference();
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
+        if (file_text(argv[2]) == text)
+            return 0;
+        std::fprintf(stderr, "%s is not current: run  api_doc > %s\n", argv[2], argv[2]);
+        return 1;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: api_doc [--check FILE]\n");
+        return 2;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}

@@ -8,10 +8,18 @@
 #include <span>
 #include <string_view>
 
+#include "core/messages/alarm_messages.h"
+#include "core/messages/camera_messages.h"
 #include "core/messages/log_messages.h"
 #include "core/messages/message.h"
 #include "core/messages/network_messages.h"
+#include "core/messages/ptz_messages.h"
+#include "core/messages/record_messages.h"
+#include "core/messages/status_messages.h"
+#include "core/messages/storage_messages.h"
+#include "core/messages/stream_messages.h"
 #include "core/messages/system_messages.h"
+#include "core/messages/video_messages.h"
 
 namespace message_detail {
 
@@ -44,7 +52,10 @@ constexpr bool types_agree(const std::array<MessageInfo, N>& all) {
 }  // namespace message_detail
 
 inline constexpr auto kAllMessages = message_detail::join_infos(
-    log_messages::kInfos, network_messages::kInfos, system_messages::kInfos);
+    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos,
+    network_messages::kInfos, ptz_messages::kInfos, record_messages::kInfos,
+    status_messages::kInfos, storage_messages::kInfos, stream_messages::kInfos,
+    system_messages::kInfos, video_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

@@ -1,0 +1,8 @@
+// The alarm area's messages.
+#include "tools/daemon_standin/answer_table.h"
+
+namespace {
+
+const AnswerRows kAlarmAnswers{};
+
+}  // namespace

@@ -1,0 +1,8 @@
+// The ptz area's messages.
+#include "tools/daemon_standin/answer_table.h"
+
+namespace {
+
+const AnswerRows kPtzAnswers{};
+
+}  // namespace

@@ -1,0 +1,8 @@
+// The video area's messages.
+#include "tools/daemon_standin/answer_table.h"
+
+namespace {
+
+const AnswerRows kVideoAnswers{};
+
+}  // namespace

@@ -1,6 +1,5 @@
 // The request paths end to end: the entry function, run as the web server runs it, over echo
 // handlers that answer the request text they received.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -9,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/frontend_entry/folder_listing.h"
 #include "tests/harness/cgi_harness.h"
 
 namespace {
 
+using entry_test::files_in;
 using nvr::test::CgiRequest;
 using nvr::test::CgiResult;
 
@@ -56,19 +57,6 @@ std::string read_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
 }
 
 class EntryTest : public nvr::test::CgiTest {

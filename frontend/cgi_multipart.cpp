@@ -319,6 +319,38 @@ FILE* create_temporary_file(std::string& path) {
     return file;
 }
 
+namespace {
+
+void record_upload_path(cgiFormEntry* entry, char* path) {
+    std::free(entry->tfileName);
+    entry->tfileName = path;
+}
+
+}  // namespace
+
+bool rename_upload(cgiFormEntry* entry, const char* to) {
+    char* recorded = copy_text(to);
+    if (recorded == nullptr || !move_request_file(entry->tfileName, to)) {
+        std::free(recorded);
+        return false;
+    }
+    record_upload_path(entry, recorded);
+    return true;
+}
+
+bool rename_upload_to_unique_name(cgiFormEntry* entry, char* pattern, int suffix_length) {
+    // The unique name is as long as its pattern: room for it is taken before the file moves.
+    char* recorded = copy_text(pattern);
+    if (recorded == nullptr ||
+        !move_request_file_to_unique_name(entry->tfileName, pattern, suffix_length)) {
+        std::free(recorded);
+        return false;
+    }
+    std::strcpy(recorded, pattern);
+    record_upload_path(entry, recorded);
+    return true;
+}
+
 char* copy_bytes(const char* bytes, size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy == nullptr)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +115,24 @@ int find_slot(const char* path) {
     return -1;
 }
 
+// Points an armed slot at the new name of its file (same device and inode).
+void rename_slot(int slot, const char* path) {
+    int expected = kArmed;
+    if (!g_slot_state[slot].compare_exchange_strong(expected, kBusy))
+        return;  // taken by the clean-up: the process is ending
+    std::strncpy(g_slots[slot].path, path, sizeof g_slots[slot].path - 1);
+    g_slot_state[slot].store(kArmed, std::memory_order_release);
+}
+
+// A hard link fails when the name exists, whatever it names; the rename of the C library would
+// replace it.
+bool rename_without_replacing(const char* from, const char* to) {
+    if (link(from, to) != 0)
+        return false;
+    unlink(from);
+    return true;
+}
+
 }  // namespace
 
 EndingSignalsHeld::EndingSignalsHeld() {
@@ -153,6 +172,35 @@ void remove_request_file(const char* path) {
     unlink_if_still_tracked_file(g_slots[slot]);
     int expected = kArmed;
     g_slot_state[slot].compare_exchange_strong(expected, kFree);
+}
+
+bool move_request_file(const char* from, const char* to) {
+    int slot = find_slot(from);
+    if (slot < 0 || std::strlen(to) >= PATH_MAX)
+        return false;
+    EndingSignalsHeld held;
+    if (!rename_without_replacing(from, to))
+        return false;
+    rename_slot(slot, to);
+    return true;
+}
+
+bool move_request_file_to_unique_name(const char* from, char* pattern, int suffix_length) {
+    int slot = find_slot(from);
+    if (slot < 0 || std::strlen(pattern) >= PATH_MAX)
+        return false;
+    EndingSignalsHeld held;
+    int placeholder = mkstemps(pattern, suffix_length);
+    if (placeholder < 0)
+        return false;
+    close(placeholder);
+    // The name is ours (made exclusively just now): replacing it replaces nothing of anyone's.
+    if (std::rename(from, pattern) != 0) {
+        unlink(pattern);
+        return false;
+    }
+    rename_slot(slot, pattern);
+    return true;
 }
 
 }  // namespace nvr::cgi

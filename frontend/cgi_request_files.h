@@ -41,4 +41,13 @@ bool track_request_file(const char* path);
 // An untracked path is left alone.
 void remove_request_file(const char* path);
 
+// Moves the tracked file at `from` to `to` unless a file of that name exists (it never replaces
+// one); the tracking follows the file. False when nothing was moved.
+bool move_request_file(const char* from, const char* to);
+
+// Moves the tracked file at `from` to a new name made from `pattern`, whose last
+// `suffix_length` bytes follow six "X" that are replaced to make the name unique (mkstemps).
+// `pattern` then holds the new path. False when nothing was moved.
+bool move_request_file_to_unique_name(const char* from, char* pattern, int suffix_length);
+
 }  // namespace nvr::cgi

@@ -1,6 +1,6 @@
 // A web server ends a CGI process with a signal when the client goes away or the request runs
-// too long. When that comes while the body is still arriving, no upload file of the request is
-// left behind.
+// too long. Whenever that comes, while the body is still arriving or while the handler runs,
+// no upload file of the request is left behind.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -169,6 +169,22 @@ TEST_F(UploadSignalTest, SignalWhileTheBodyArrivesLeavesNoTemporaryFile) {
         ASSERT_TRUE(request.started());
         ASSERT_TRUE(request.send(upload_start() + content.substr(0, content.size() / 2)));
         ASSERT_TRUE(file_appears(tmp(), "cgic"));
+        EXPECT_EQ(request.end_with(sig), sig);
+        EXPECT_EQ(files_in(tmp()), std::vector<std::string>{});
+    }
+}
+
+// The whole body came; the handler holds the upload under its stored name when the signal
+// comes.
+TEST_F(UploadSignalTest, SignalWhileTheHandlerRunsLeavesNoUpload) {
+    const std::string body = upload_start() + "JPEGDATA" + upload_end();
+    for (int sig : kEndingSignals) {
+        SCOPED_TRACE(strsignal(sig));
+        SlowRequest request(root(), "/hold", body.size());
+        ASSERT_TRUE(request.started());
+        ASSERT_TRUE(request.send(body));
+        request.close_input();
+        ASSERT_TRUE(request.read_until("[" + tmp() + "/pic.jpg]"));
         EXPECT_EQ(request.end_with(sig), sig);
         EXPECT_EQ(files_in(tmp()), std::vector<std::string>{});
     }

@@ -115,12 +115,13 @@ int find_slot(const char* path) {
     return -1;
 }
 
-// Points an armed slot at the new name of its file (same device and inode).
+// Points an armed slot at the new name of its file (same device and inode); the name is
+// shorter than PATH_MAX.
 void rename_slot(int slot, const char* path) {
     int expected = kArmed;
     if (!g_slot_state[slot].compare_exchange_strong(expected, kBusy))
         return;  // taken by the clean-up: the process is ending
-    std::strncpy(g_slots[slot].path, path, sizeof g_slots[slot].path - 1);
+    std::strcpy(g_slots[slot].path, path);
     g_slot_state[slot].store(kArmed, std::memory_order_release);
 }
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 extern char** environ;
 
@@ -17,15 +16,6 @@ bool exited_cleanly(int status) {
 }
 
 }  // namespace
-
-int web_system(const char* command) {
-    if (command == nullptr)
-        return -1;
-    int status = std::system(command);
-    if (status == -1 || !exited_cleanly(status))
-        return -1;
-    return 0;
-}
 
 int run_program(const char* const argv[]) {
     if (argv == nullptr || argv[0] == nullptr)

@@ -1,8 +1,6 @@
-// Programs, shell commands and advisory file locks.
+// Programs and advisory file locks.
 #pragma once
 
-// Runs a fixed command through the shell. Never give it text that came from a request.
-int web_system(const char* command);
 // Runs a program with an argument vector (argv[0] is the program path, null-terminated), no
 // shell; 0 when it exits with status 0, else -1.
 int run_program(const char* const argv[]);

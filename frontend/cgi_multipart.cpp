@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/cgi_request_files.h"
 #include "frontend/cgi_stream.h"
 #include "frontend/cgic.h"
 #include "platform/devroot/device_root.h"
@@ -295,20 +296,59 @@ void decompose_header_value(const char* text, char* main_value, const char* cons
 
 FILE* create_temporary_file(std::string& path) {
     path = device_path(kTemporaryPattern);
+    // Tracked before an ending signal can come: no moment leaves it behind.
+    EndingSignalsHeld held;
     int descriptor = mkstemp(path.data());
     if (descriptor < 0) {
         path.clear();
         return nullptr;
     }
     close(descriptor);
+    if (!track_request_file(path.c_str())) {
+        unlink(path.c_str());
+        path.clear();
+        return nullptr;
+    }
     FILE* file = nullptr;
     if (chmod(path.c_str(), 0600) == 0)
         file = fopen(path.c_str(), "w+b");
     if (file == nullptr) {
-        unlink(path.c_str());
+        remove_request_file(path.c_str());
         path.clear();
     }
     return file;
+}
+
+namespace {
+
+void record_upload_path(cgiFormEntry* entry, char* path) {
+    std::free(entry->tfileName);
+    entry->tfileName = path;
+}
+
+}  // namespace
+
+bool rename_upload(cgiFormEntry* entry, const char* to) {
+    char* recorded = copy_text(to);
+    if (recorded == nullptr || !move_request_file(entry->tfileName, to)) {
+        std::free(recorded);
+        return false;
+    }
+    record_upload_path(entry, recorded);
+    return true;
+}
+
+bool rename_upload_to_unique_name(cgiFormEntry* entry, char* pattern, int suffix_length) {
+    // The unique name is as long as its pattern: room for it is taken before the file moves.
+    char* recorded = copy_text(pattern);
+    if (recorded == nullptr ||
+        !move_request_file_to_unique_name(entry->tfileName, pattern, suffix_length)) {
+        std::free(recorded);
+        return false;
+    }
+    std::strcpy(recorded, pattern);
+    record_upload_path(entry, recorded);
+    return true;
 }
 
 char* copy_bytes(const char* bytes, size_t length) {
@@ -351,9 +391,9 @@ cgiFormEntry* new_form_entry(const char* name, const char* value, size_t value_l
 void free_form_entry(cgiFormEntry* entry) {
     if (entry == nullptr)
         return;
-    // A file renamed by its handler is no longer at this path and survives.
+    // A file its handler moved on is no longer the one at this path and survives.
     if (entry->tfileName && entry->tfileName[0])
-        unlink(entry->tfileName);
+        remove_request_file(entry->tfileName);
     std::free(entry->attr);
     std::free(entry->value);
     std::free(entry->fileName);
@@ -443,7 +483,7 @@ int store_file_part(PutBackStream& stream, const PartHeaders& part, cgiFormEntry
             code = cgiParseMemory;
     }
     if (code != cgiParseSuccess) {
-        unlink(path.c_str());
+        remove_request_file(path.c_str());
         return code;
     }
     entry->valueLength = length;

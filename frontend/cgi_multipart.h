@@ -36,6 +36,15 @@ void decompose_header_value(const char* text, char* main_value, const char* cons
 // for writing and reading. Returns null when it cannot be made; `path` then is empty.
 FILE* create_temporary_file(std::string& path);
 
+// Gives the upload of `entry` the path `to`, never replacing an existing file; the entry then
+// records the new path, which release deletes as it deletes a temporary one. False when nothing
+// changed.
+bool rename_upload(cgiFormEntry* entry, const char* to);
+
+// The same under a new unique name made from `pattern`, whose last `suffix_length` bytes follow
+// six "X" (mkstemps); `pattern` then holds the new path.
+bool rename_upload_to_unique_name(cgiFormEntry* entry, char* pattern, int suffix_length);
+
 // malloc'ed copies that the release functions free; null when memory runs out.
 char* copy_text(const char* text);
 char* copy_bytes(const char* bytes, size_t length);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frontend/cgi_multipart.h"
+#include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
 
 namespace {
@@ -184,7 +185,7 @@ int restore_upload(SavedFileReader& reader, int32_t length, std::string& path) {
     if (fclose(file) != 0 && code == cgiEnvironmentSuccess)
         code = cgiEnvironmentIO;
     if (code != cgiEnvironmentSuccess) {
-        unlink(path.c_str());
+        nvr::cgi::remove_request_file(path.c_str());
         path.clear();
     }
     return code;
@@ -220,7 +221,7 @@ int read_entry(SavedFileReader& reader, cgiFormEntry**& tail) {
                                  file_name.get(), content_type.get(), path.c_str());
     if (entry == nullptr) {
         if (!path.empty())
-            unlink(path.c_str());
+            nvr::cgi::remove_request_file(path.c_str());
         return cgiEnvironmentMemory;
     }
     entry->valueLength = value_length;

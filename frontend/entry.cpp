@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 
+#include "frontend/cgi_multipart.h"
+#include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
 #include "frontend/request_text.h"
 #include "frontend/webreq.h"
@@ -66,8 +68,34 @@ int cgiDealPost() {
 
 namespace {
 
-// The text an upload handler receives; false when nothing is to be dispatched.
-bool build_upload_text(const char* id, bool special, char* text, size_t size) {
+// Gives the upload the first of its names that replaces no file: the safe name, the fallback
+// name, a new unique name (each in the folder of its temporary file). `path` gets where the
+// file is: its temporary path when no name could be taken. False when that path holds no "/".
+bool store_upload(cgiFormEntry* entry, const char* base_name, const char* safe_name, long now,
+                  char* path, size_t size) {
+    char fallback_name[kUploadNameSize];
+    upload_fallback_name(base_name, now, fallback_name, sizeof fallback_name);
+    const char* const names[] = {safe_name, fallback_name};
+    for (const char* name : names) {
+        if (!upload_target_path(entry->tfileName, name, path, size))
+            return false;
+        if (nvr::cgi::rename_upload(entry, path))
+            return true;
+    }
+    char unique_name[kUploadNameSize];
+    int suffix_length = upload_unique_pattern(base_name, now, unique_name, sizeof unique_name);
+    if (upload_target_path(entry->tfileName, unique_name, path, size) &&
+        nvr::cgi::rename_upload_to_unique_name(entry, path, suffix_length))
+        return true;
+    std::snprintf(path, size, "%s", entry->tfileName);
+    return true;
+}
+
+// The text an upload handler receives; false when nothing is to be dispatched. `upload_path`
+// gets the path of the file the text hands over ("" when none).
+bool build_upload_text(const char* id, bool special, char* text, size_t size, char* upload_path,
+                       size_t upload_path_size) {
+    upload_path[0] = '\0';
     if (special) {
         std::snprintf(text, size, "%s & %s", "temp", cgiQueryString);
         return true;
@@ -77,27 +105,26 @@ bool build_upload_text(const char* id, bool special, char* text, size_t size) {
         return false;
     char base_name[kUploadNameSize];
     upload_base_name(client_name, base_name, sizeof base_name);
+    long now = static_cast<long>(std::time(nullptr));
     char safe_name[kUploadNameSize];
-    upload_safe_name(base_name, static_cast<long>(std::time(nullptr)), safe_name, sizeof safe_name);
+    upload_safe_name(base_name, now, safe_name, sizeof safe_name);
 
     cgiFormEntry* entry = cgiFormEntryFindFirst("file");
     if (!entry)
         return false;
     if (std::strcmp(id, "/1019") == 0 || std::strcmp(id, "/oem") == 0) {
-        // The handler consumes the file under its temporary name; clean-up deletes it.
+        // The handler consumes the file under its temporary name.
+        std::snprintf(upload_path, upload_path_size, "%s", entry->tfileName);
         std::snprintf(text, size, "%s & %s", entry->tfileName, cgiQueryString);
         return true;
     }
-    char target[kUploadTextSize];
-    if (!upload_target_path(entry->tfileName, safe_name, target, sizeof target))
+    if (!store_upload(entry, base_name, safe_name, now, upload_path, upload_path_size))
         return false;
-    // The renamed file survives clean-up, which deletes files under their temporary names only.
-    std::rename(entry->tfileName, target);
     char param[kUploadParamSize];
     if (upload_query_param(cgiQueryString, param, sizeof param)) {
-        std::snprintf(text, size, "%s & %s", target, param);
+        std::snprintf(text, size, "%s & %s", upload_path, param);
     } else {
-        std::snprintf(text, size, "%s", target);
+        std::snprintf(text, size, "%s", upload_path);
     }
     return true;
 }
@@ -109,9 +136,18 @@ int cgiDealUpload() {
     if (!copy_request_id(id))
         return -1;
     char text[kUploadTextSize];
-    if (!build_upload_text(id, is_special_upload_id(cgiPathInfo), text, sizeof text))
+    char upload_path[kUploadTextSize];
+    if (!build_upload_text(id, is_special_upload_id(cgiPathInfo), text, sizeof text, upload_path,
+                           sizeof upload_path))
         return -1;
-    return DispatchWebReq(id, text);
+    int result = DispatchWebReq(id, text);
+    // The contract of every handler that receives an upload: the file at the path it received
+    // is deleted as soon as it returns (while it is still that file). A handler that keeps the
+    // upload moves it elsewhere (rename, or a hard link under another name) or copies it; one
+    // that only reads it leaves it where it is. So an id that takes no upload, or no handler at
+    // all, keeps nothing. See frontend/README.md.
+    nvr::cgi::remove_request_file(upload_path);
+    return result;
 }
 
 namespace {

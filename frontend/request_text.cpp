@@ -77,15 +77,30 @@ bool copy_safe_bytes(const char* base_name, char* out, size_t out_size) {
 
 }  // namespace
 
-void upload_safe_name(const char* base_name, long now, char* out, size_t out_size) {
-    if (copy_safe_bytes(base_name, out, out_size))
-        return;
+namespace {
+
+// The base name's extension (from its last "." on) when it has one of at most 31 characters,
+// else "".
+const char* kept_extension(const char* base_name) {
     const char* ext = std::strrchr(base_name, '.');
-    if (ext && std::strlen(ext) <= 31) {
-        std::snprintf(out, out_size, "upload_%ld%s", now, ext);
-    } else {
-        std::snprintf(out, out_size, "upload_%ld", now);
-    }
+    return ext && std::strlen(ext) <= 31 ? ext : "";
+}
+
+}  // namespace
+
+void upload_safe_name(const char* base_name, long now, char* out, size_t out_size) {
+    if (!copy_safe_bytes(base_name, out, out_size))
+        upload_fallback_name(base_name, now, out, out_size);
+}
+
+void upload_fallback_name(const char* base_name, long now, char* out, size_t out_size) {
+    std::snprintf(out, out_size, "upload_%ld%s", now, kept_extension(base_name));
+}
+
+int upload_unique_pattern(const char* base_name, long now, char* out, size_t out_size) {
+    const char* ext = kept_extension(base_name);
+    std::snprintf(out, out_size, "upload_%ld_XXXXXX%s", now, ext);
+    return static_cast<int>(std::strlen(ext));
 }
 
 bool upload_query_param(const char* query, char* out, size_t out_size) {

@@ -26,6 +26,14 @@ void upload_base_name(const char* client_name, char* out, size_t out_size);
 // is "." or nothing remains of it.
 void upload_safe_name(const char* base_name, long now, char* out, size_t out_size);
 
+// "upload_<now><ext>" ("upload_<now>" when the base name has no extension of at most 31
+// characters): the name an upload takes when its safe name is refused or taken.
+void upload_fallback_name(const char* base_name, long now, char* out, size_t out_size);
+
+// "upload_<now>_XXXXXX<ext>", a pattern for mkstemps: the name an upload takes when the
+// fallback name is taken too. Returns the length of the extension after the six "X".
+int upload_unique_pattern(const char* base_name, long now, char* out, size_t out_size);
+
 // The value that follows "param:" in the query, up to the next "&"; false when there is none.
 bool upload_query_param(const char* query, char* out, size_t out_size);
 

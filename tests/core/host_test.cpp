@@ -1,4 +1,4 @@
-// Programs, shell commands and the advisory file lock.
+// Programs and the advisory file lock.
 #include "core/host.h"
 
 #include <fcntl.h>
@@ -31,13 +31,6 @@ TEST(RunProgram, ArgumentsReachTheProgramUninterpreted) {
     EXPECT_TRUE(fs::exists(path));
     EXPECT_FALSE(fs::exists("evil"));
     fs::remove(path);
-}
-
-TEST(WebSystem, FailsOnANonZeroStatusOrASignal) {
-    EXPECT_EQ(web_system("true"), 0);
-    EXPECT_EQ(web_system("exit 3"), -1);
-    EXPECT_EQ(web_system("kill -KILL $$"), -1);
-    EXPECT_EQ(web_system(nullptr), -1);
 }
 
 // Whether another process could take the lock right now.

@@ -1,6 +1,11 @@
 // A test build of the entry function whose module tables hold echo handlers: each answers the
 // request text it received, so that tests see exactly what the entry built.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "frontend/cgic.h"
 #include "modules/module_tables.h"
@@ -20,11 +25,33 @@ int echo_unread_body(char* text) {
     return 0;
 }
 
+// Keeps the upload it received: moves it to its path plus ".kept", then echoes.
+int keep_upload(char* text) {
+    std::string path(text, std::strcspn(text, " "));
+    std::rename(path.c_str(), (path + ".kept").c_str());
+    return echo_text(text);
+}
+
+// Echoes, then waits for the signal that ends the process.
+int echo_and_hold(char* text) {
+    echo_text(text);
+    std::fflush(cgiOut);
+    for (;;) pause();
+}
+
+// Echoes, then ends the process from inside the handler.
+int echo_and_exit(char* text) {
+    echo_text(text);
+    std::fflush(cgiOut);
+    std::exit(0);
+}
+
 constexpr std::span<const WebReq> kNoRequests{};
 constexpr WebReq kFirstTable[] = {{"/echo", echo_text}, {"/7001", echo_text}};
 constexpr WebReq kLastTable[] = {
-    {"/1010", echo_unread_body}, {"/6082", echo_text}, {"/2079", echo_text},
-    {"/1019", echo_text},        {"/oem", echo_text},  {"/up", echo_text},
+    {"/1010", echo_unread_body}, {"/6082", echo_text},     {"/2079", echo_text},
+    {"/1019", echo_text},        {"/oem", echo_text},      {"/up", echo_text},
+    {"/keep", keep_upload},      {"/hold", echo_and_hold}, {"/quit", echo_and_exit},
 };
 
 }  // namespace

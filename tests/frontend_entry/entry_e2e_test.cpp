@@ -1,18 +1,22 @@
 // The request paths end to end: the entry function, run as the web server runs it, over echo
 // handlers that answer the request text they received.
-#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/frontend_entry/folder_listing.h"
 #include "tests/harness/cgi_harness.h"
 
 namespace {
 
+using entry_test::files_in;
 using nvr::test::CgiRequest;
 using nvr::test::CgiResult;
 
@@ -58,17 +62,15 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The text an echo handler answered.
+std::string echoed_text(const std::string& out) {
+    if (out.size() < kTextHeader.size() + 2)
+        return "";
+    return out.substr(kTextHeader.size() + 1, out.size() - kTextHeader.size() - 2);
 }
 
 class EntryTest : public nvr::test::CgiTest {
@@ -165,10 +167,77 @@ TEST_F(EntryTest, PostBodyIsCutAt30719Characters) {
 }
 
 TEST_F(EntryTest, UploadIsRenamedToItsSafeNameInItsOwnFolder) {
-    CgiResult result = upload("/up", "", {{"file", "C:\\Users\\me\\pic.jpg", "JPEGDATA"}});
+    CgiResult result = upload("/keep", "", {{"file", "C:\\Users\\me\\pic.jpg", "JPEGDATA"}});
     EXPECT_EQ(result.out, echoed(tmp() + "/pic.jpg"));
-    EXPECT_EQ(read_file(tmp() + "/pic.jpg"), "JPEGDATA");
-    EXPECT_EQ(files_in(tmp()), std::vector<std::string>{"pic.jpg"});
+    EXPECT_EQ(read_file(tmp() + "/pic.jpg.kept"), "JPEGDATA");
+    EXPECT_EQ(files_in(tmp()), std::vector<std::string>{"pic.jpg.kept"});
+}
+
+// Whatever the id, the upload is gone after the request unless its handler moved it on.
+TEST_F(EntryTest, UploadIsDeletedAfterTheRequestUnlessItsHandlerMovedIt) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"/up", echoed(tmp() + "/pic.jpg")},    // reads the upload, keeps nothing
+        {"/echo", echoed(tmp() + "/pic.jpg")},  // takes no upload
+        {"/quit", echoed(tmp() + "/pic.jpg")},  // ends the process itself
+        {"/nope", ""},                          // no handler
+    };
+    for (const auto& [id, out] : cases) {
+        CgiResult result =
+            upload(id, "", {{"file", "pic.jpg", "JPEGDATA"}, {"more", "m.bin", "M"}});
+        EXPECT_EQ(result.out, out) << id;
+        EXPECT_TRUE(files_in(tmp()).empty()) << id;
+    }
+}
+
+// A file already in the temporary folder is never replaced: the upload takes the fallback name,
+// and a unique name when that is taken too.
+TEST_F(EntryTest, UploadNeverReplacesAFile) {
+    struct Case {
+        const char* name;
+        bool victim_is_link;  // "victim.txt" is a symbolic link to a file outside the folder
+        bool fallback_taken;  // every "upload_<time>.txt" the request may pick exists too
+        const char* stored_as;
+    };
+    const Case cases[] = {
+        {"NameTaken", false, false, "upload_[0-9]+\\.txt"},
+        {"NameIsALink", true, false, "upload_[0-9]+\\.txt"},
+        {"FallbackTakenToo", false, true, "upload_[0-9]+_[A-Za-z0-9]{6}\\.txt"},
+    };
+    const std::string outside = root() + "/outside.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> present = {"victim.txt"};
+        if (c.victim_is_link) {
+            write_file(outside, "VICTIM");
+            ASSERT_EQ(symlink(outside.c_str(), (tmp() + "/victim.txt").c_str()), 0);
+        } else {
+            write_file(tmp() + "/victim.txt", "VICTIM");
+        }
+        if (c.fallback_taken) {
+            const long now = static_cast<long>(std::time(nullptr));
+            for (long t = now - 5; t <= now + 60; ++t)
+                present.push_back("upload_" + std::to_string(t) + ".txt");
+            for (size_t i = 1; i < present.size(); ++i)
+                write_file(tmp() + "/" + present[i], "VICTIM");
+        }
+        std::sort(present.begin(), present.end());
+
+        for (const char* id : {"/keep", "/up"}) {
+            CgiResult result = upload(id, "", {{"file", "victim.txt", "UPLOAD"}});
+            ASSERT_TRUE(echoed_matches(result.out, tmp(), "/" + std::string(c.stored_as) + "\\]"))
+                << result.out;
+            std::string kept = echoed_text(result.out) + ".kept";
+            if (std::string(id) == "/keep") {
+                EXPECT_EQ(read_file(kept), "UPLOAD");
+                std::remove(kept.c_str());
+            }
+            EXPECT_EQ(files_in(tmp()), present) << id;
+        }
+        for (const std::string& name : present) {
+            EXPECT_EQ(read_file(tmp() + "/" + name), "VICTIM") << name;
+            std::remove((tmp() + "/" + name).c_str());
+        }
+    }
 }
 
 TEST_F(EntryTest, UploadHandsOverTheParamValue) {

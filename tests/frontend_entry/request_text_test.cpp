@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -87,6 +89,27 @@ TEST(UploadNames, SafeNameRefusesNamesOf128CharactersOrMore) {
     long_name.resize(127);
     upload_safe_name(long_name.c_str(), 5L, out, sizeof out);
     EXPECT_EQ(std::string(out), long_name);
+}
+
+// The names an upload takes when its safe name is taken: "upload_<time><ext>", then a unique
+// "upload_<time>_XXXXXX<ext>" (the returned length is that of the extension after the "X").
+TEST(UploadNames, FallbackAndUniqueNamesKeepTheExtension) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"victim.txt", "upload_7.txt", "upload_7_XXXXXX.txt"},
+        {"a.tar.gz", "upload_7.gz", "upload_7_XXXXXX.gz"},
+        {"noext", "upload_7", "upload_7_XXXXXX"},
+        {"x.0123456789012345678901234567890", "upload_7", "upload_7_XXXXXX"},
+    };
+    for (auto [base, fallback, unique] : cases) {
+        char out[kUploadNameSize];
+        upload_fallback_name(base, 7L, out, sizeof out);
+        EXPECT_STREQ(out, fallback) << base;
+        int suffix_length = upload_unique_pattern(base, 7L, out, sizeof out);
+        EXPECT_STREQ(out, unique) << base;
+        EXPECT_EQ(std::string(out).substr(std::strlen(out) - suffix_length),
+                  std::string(unique).substr(std::strlen("upload_7_XXXXXX")))
+            << base;
+    }
 }
 
 TEST(UploadNames, SpecialIds) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/cgi_multipart.h"
+#include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
 #include "tests/frontend_form/form_test_support.h"
 
@@ -235,6 +236,35 @@ TEST_F(MultipartTest, RenamedUploadSurvivesRelease) {
     cgiFreeResources();
     EXPECT_EQ(read_file(renamed), "data");
     std::remove(renamed.c_str());
+}
+
+// A handler moved the upload away and another process made a file of the same name: release
+// deletes only the file it stored.
+TEST_F(MultipartTest, ReleaseLeavesAFileMadeUnderTheUploadNameAlone) {
+    ASSERT_EQ(parse(multipart_body({upload("file", "a.bin", "data")})), cgiParseSuccess);
+    std::string path = cgiFormEntryFirst->tfileName;
+    std::string moved = form_test::upload_folder() + "/moved.bin";
+    ASSERT_EQ(rename(path.c_str(), moved.c_str()), 0);
+    form_test::write_file(path, "another process's file");
+    cgiFreeResources();
+    EXPECT_EQ(read_file(path), "another process's file");
+    EXPECT_EQ(read_file(moved), "data");
+    std::remove(path.c_str());
+    std::remove(moved.c_str());
+}
+
+// One request holds at most kMaxRequestFiles uploads at once; a body with more stores none.
+TEST_F(MultipartTest, TooManyUploadsFailAndLeaveNothingBehind) {
+    for (int count : {nvr::cgi::kMaxRequestFiles, nvr::cgi::kMaxRequestFiles + 1}) {
+        std::vector<Part> parts;
+        for (int i = 0; i < count; ++i)
+            parts.push_back(upload("f" + std::to_string(i), "f.bin", std::to_string(i)));
+        bool fits = count <= nvr::cgi::kMaxRequestFiles;
+        EXPECT_EQ(parse(multipart_body(parts)), fits ? cgiParseSuccess : cgiParseIO) << count;
+        EXPECT_EQ(temporary_uploads().size(), fits ? static_cast<size_t>(count) : 0u) << count;
+        cgiFreeResources();
+        EXPECT_TRUE(temporary_uploads().empty());
+    }
 }
 
 // Sizes beyond every fixed buffer: the texts are cut, nothing is written out of bounds.

@@ -85,6 +85,20 @@ void check_upload_names(const std::string& client_name, const std::string& query
     }
     fuzz::require(!has_separator(safe_name), "safe name has no separator");
 
+    Output fallback(size);
+    upload_fallback_name(base_name.c_str(), 1700000000L, fallback.bytes.get(), fallback.size);
+    fuzz::require(!has_separator(fallback.text()), "fallback name has no separator");
+    Output unique(size);
+    int suffix_length =
+        upload_unique_pattern(base_name.c_str(), 1700000000L, unique.bytes.get(), unique.size);
+    std::string pattern = unique.text();
+    fuzz::require(!has_separator(pattern), "unique name has no separator");
+    fuzz::require(suffix_length >= 0 && static_cast<size_t>(suffix_length) <= base_name.size(),
+                  "unique name's suffix comes from the base name");
+    std::string extension = base_name.substr(base_name.size() - suffix_length);
+    fuzz::require(pattern == ("upload_1700000000_XXXXXX" + extension).substr(0, size - 1),
+                  "unique name is the pattern with the base name's extension");
+
     const std::string temp_path = "/root/tmp/cgicABCDEF";
     Output target(size);
     if (upload_target_path(temp_path.c_str(), safe_name.c_str(), target.bytes.get(), size)) {

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -58,14 +60,17 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
+// A folder that cannot be read to its end is a failure, not an empty folder.
 std::vector<std::string> files_in(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
+        for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
             std::string name = entry->d_name;
             if (name != "." && name != "..")
                 names.push_back(name);
         }
+        if (errno != 0)
+            ADD_FAILURE() << "cannot read " << folder << ": " << std::strerror(errno);
         closedir(dir);
     }
     return names;

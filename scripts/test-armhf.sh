@@ -11,10 +11,7 @@ cd "$(dirname "$0")/.."
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-# --- packages: the cross compiler, qemu-arm and the armhf libraries ---------------------------
-dpkg --print-foreign-architectures | grep -qx armhf || "${sudo_cmd[@]}" dpkg --add-architecture armhf
-scripts/install-deps.sh crossbuild-essential-armhf qemu-user-static libc6:armhf libstdc++6:armhf \
-    libjson-c-dev:armhf libsqlite3-dev:armhf libgtest-dev:armhf
+scripts/install-armhf-deps.sh libgtest-dev:armhf
 emulator=$(command -v qemu-arm-static)
 
 # --- build --------------------------------------------------------------------------------------

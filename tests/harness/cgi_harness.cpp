@@ -97,6 +97,7 @@ struct Pipe {
     }
 };
 
+// A command line as exec wants it; the pointers point into the words.
 struct ArgumentVector {
     std::vector<std::string> words;
     std::vector<char*> pointers;
@@ -104,6 +105,8 @@ struct ArgumentVector {
         for (std::string& word : words) pointers.push_back(word.data());
         pointers.push_back(nullptr);
     }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
     const char* program() const { return words.front().c_str(); }
     char** argv() { return pointers.data(); }
 };

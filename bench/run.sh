@@ -6,6 +6,7 @@
 #   BENCH_RUNS      timed runs of each case (default 400; a quarter of them for "/7001")
 #   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
 #   BENCH_PROFILE   0 skips the instruction counts under callgrind (default 1)
+#   BENCH_ARMHF     0 skips the armhf figures of bench/armhf.sh (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -342,4 +343,7 @@ fi
         echo "$profile_md"
     fi
 } >"$results"
+# The recorder's CPU: bench/armhf.sh adds its section (BENCH_ARMHF=0 skips it).
+[ "${BENCH_ARMHF:-1}" = 0 ] || "$repo/bench/armhf.sh" >"$work/armhf.log" 2>&1 ||
+    echo "bench: the armhf figures failed (bench/work/armhf.log)"
 cat "$results"

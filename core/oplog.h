@@ -31,7 +31,9 @@ struct cgi_log_info_mask {
     uint64_t channel_mask;
 };
 #pragma pack(pop)
+// The same on both word sizes: packed to 4, so no 64-bit field asks for 8-byte alignment.
 static_assert(sizeof(cgi_log_info) == 672);
+static_assert(alignof(cgi_log_info) == 4);
 static_assert(offsetof(cgi_log_info, sub_type) == 8);
 static_assert(offsetof(cgi_log_info, time) == 20);
 static_assert(offsetof(cgi_log_info, param_type) == 24);
@@ -41,7 +43,9 @@ static_assert(offsetof(cgi_log_info, ip) == 36);
 static_assert(offsetof(cgi_log_info, user) == 82);
 static_assert(offsetof(cgi_log_info, detail_size) == 148);
 static_assert(offsetof(cgi_log_info, detail) == 152);
+static_assert(offsetof(cgi_log_info_mask, channel_mask) == 672);
 static_assert(sizeof(cgi_log_info_mask) == 680);
+static_assert(alignof(cgi_log_info_mask) == 4);
 
 int cgi_init_log_info(cgi_log_info* record);
 // The "userName" cookie's value into a 64-byte buffer; -1 when the cookie has none.

@@ -6,9 +6,6 @@
 #include "core/debug_log.h"
 #include "frontend/webreq.h"
 
-static_assert(offsetof(WebReq, handler) == 8);
-static_assert(sizeof(WebReq) == 8 + sizeof(void*));  // 12 bytes on the recorder
-
 namespace {
 
 struct Registry {

@@ -3,6 +3,10 @@
 // runs and emptied after it returns.
 #pragma once
 
+#include <cstddef>
+
+#include "core/layout.h"
+
 // A request handler receives the request text (never null, possibly empty) and writes the
 // whole response itself; its result is not read.
 using WebReqHandler = int (*)(char* text);
@@ -11,6 +15,10 @@ struct WebReq {
     char id[8];  // "/" and up to six more characters
     WebReqHandler handler;
 };
+// 12 bytes on the recorder: the id and the handler's address.
+static_assert(offsetof(WebReq, handler) == 8);
+static_assert(sizeof(WebReq) == nvr::on_word_size(12, 16));
+static_assert(alignof(WebReq) == nvr::on_word_size(4, 8));
 
 constexpr int MAX_WEBREQ_COUNT = 512;
 

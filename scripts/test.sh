@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every fuzz target for a
-# short bounded time, then the whole test suite.
+# short bounded time, then the whole test suite; then the same suite cross-built for the
+# recorder's 32-bit ARM under qemu-arm (scripts/test-armhf.sh).
 #   NVR_FUZZ_SECONDS  seconds per fuzz target (default 10)
+#   NVR_ARMHF=0       skips the armhf run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,3 +25,6 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j2 --timeout 600
+
+# The recorder's word size: 4-byte pointers and long, 32-bit ARM.
+[ "${NVR_ARMHF:-1}" = 0 ] || scripts/test-armhf.sh

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,13 +79,15 @@ void copy_file(const std::string& from, const std::string& to) {
     }
 }
 
-// Deletes what "rm folder/*" would: every entry but folders and names starting with ".".
-void delete_files_in(const std::string& folder) {
+// Deletes what "rm folder/*" would: every entry but folders and names starting with ".". False,
+// with nothing deleted, when the folder cannot be read to its end: a read error is not the end
+// of the folder. A missing folder has nothing to delete.
+bool delete_files_in(const std::string& folder) {
     DirPtr dir(opendir(folder.c_str()));
     if (!dir)
-        return;
+        return errno == ENOENT;
     std::vector<std::string> doomed;
-    while (const dirent* entry = readdir(dir.get())) {
+    for (errno = 0; const dirent* entry = readdir(dir.get()); errno = 0) {
         if (entry->d_name[0] == '.')
             continue;
         std::string path = folder + "/" + entry->d_name;
@@ -92,7 +95,10 @@ void delete_files_in(const std::string& folder) {
         if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
             doomed.push_back(path);
     }
+    if (errno != 0)
+        return false;
     for (const std::string& path : doomed) unlink(path.c_str());
+    return true;
 }
 
 // Creates the file when missing and sets its times to now.
@@ -132,13 +138,18 @@ void hotplug(const HttpOptionSlot& option) {
 
 // Back to the factory look: the saved logo and interface resources, the web pages unpacked
 // again, markers that have the next start erase the network and user settings, OEM type 0.
+// When the saved files cannot be deleted the clean stops there with "ERROR", before the
+// markers, so that it can be run again.
 void oemclean(const HttpOptionSlot&) {
     const std::string saved = nvr::device_path("/mnt/nand2");
     const std::string bin = nvr::device_path("/opt/app/bin");
     const std::string app = nvr::device_path("/mnt/nand/app");
     copy_file(saved + "/logo.jpg_bk", bin + "/logo.jpg");
     copy_file(saved + "/gui.rcc_bk", bin + "/gui.rcc");
-    delete_files_in(saved);
+    if (!delete_files_in(saved)) {
+        answer_text("ERROR");
+        return;
+    }
     unpack_web_pages();
     touch_file(app + "/eraseip");
     touch_file(app + "/eraseuser");

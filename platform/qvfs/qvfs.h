@@ -12,6 +12,7 @@ struct qvfs_log_detail_header {
     int32_t size;  // data bytes that follow
 };
 static_assert(sizeof(qvfs_log_detail_header) == 8);
+static_assert(alignof(qvfs_log_detail_header) == 4);
 
 constexpr int kQvfsLogDetailArea = sizeof(cgi_log_info::detail);
 constexpr int kQvfsLogDetailMaxData = kQvfsLogDetailArea - sizeof(qvfs_log_detail_header);

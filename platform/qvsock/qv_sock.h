@@ -14,8 +14,13 @@ struct qv_msg_header {
     uint32_t flags;  // kQvSockFlag* bits
     uint32_t size;   // payload bytes that follow the header
 };
+// The same on both word sizes.
 static_assert(sizeof(qv_msg_header) == 24);
+static_assert(alignof(qv_msg_header) == 4);
+static_assert(__builtin_offsetof(qv_msg_header, seq) == 4);
+static_assert(__builtin_offsetof(qv_msg_header, pid) == 8);
 static_assert(__builtin_offsetof(qv_msg_header, type) == 12);
+static_assert(__builtin_offsetof(qv_msg_header, flags) == 16);
 static_assert(__builtin_offsetof(qv_msg_header, size) == 20);
 
 constexpr uint32_t kQvSockMagic = 0x4B535651;  // "QVSK"

@@ -1,9 +1,16 @@
-// The end-to-end harness itself: what the executable sees and what comes back.
+// The end-to-end harness itself: what the executable sees and what comes back, and a stand-in
+// that never outlives its test.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/qvsock/qv_frame.h"
 #include "tests/core/core_test_support.h"
 
 namespace {
@@ -61,6 +68,43 @@ TEST_F(CgiTest, ExitStatusIsReported) {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.term_signal, 0);
     EXPECT_TRUE(daemon_messages().empty());
+}
+
+// A test process that dies without stopping its stand-in (a crash, an abort, a kill) takes the
+// stand-in with it. Left running, it would hold CTest's output open until CTest's timeout.
+TEST(StandinProcessTest, EndsWhenTheTestProcessDies) {
+    nvr::test::DeviceRoot root;
+    int reported[2];
+    ASSERT_EQ(::pipe(reported), 0);
+    pid_t test_process = ::fork();
+    if (test_process == 0) {
+        nvr::test::StandinProcess standin;
+        pid_t standin_pid = standin.start(root.path()) ? standin.pid() : -1;
+        [[maybe_unused]] ssize_t ignored = ::write(reported[1], &standin_pid, sizeof standin_pid);
+        ::_exit(0);  // dies without stopping it
+    }
+    ::close(reported[1]);
+    pid_t standin_pid = -1;
+    ASSERT_EQ(::read(reported[0], &standin_pid, sizeof standin_pid), sizeof standin_pid);
+    ::close(reported[0]);
+    ::waitpid(test_process, nullptr, 0);
+    ASSERT_GT(standin_pid, 0) << "the stand-in did not start";
+
+    // A stopping stand-in closes its socket.
+    const std::string socket_path = root.device_path("/var/run/qvsocket");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool listening = true;
+    while (listening && std::chrono::steady_clock::now() < deadline) {
+        int fd = qvsock::connect_unix(socket_path);
+        listening = fd >= 0;
+        if (listening) {
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (listening)
+        ::kill(standin_pid, SIGKILL);
+    EXPECT_FALSE(listening) << "the stand-in outlived the process that started it";
 }
 
 }  // namespace

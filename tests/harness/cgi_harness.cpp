@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -98,25 +99,55 @@ struct Pipe {
     }
 };
 
-pid_t spawn(const std::string& program, std::vector<std::string> arguments,
-            Environment& environment, Pipe* in, Pipe* out, Pipe* err) {
+// A command line as exec wants it; the pointers point into the words.
+struct ArgumentVector {
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+    explicit ArgumentVector(std::vector<std::string> command) : words(std::move(command)) {
+        for (std::string& word : words) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+    const char* program() const { return words.front().c_str(); }
+    char** argv() { return pointers.data(); }
+};
+
+// Starts the program with its standard input, output and error on the pipes.
+pid_t spawn_on_pipes(const std::string& program, Environment& environment, Pipe& in, Pipe& out,
+                     Pipe& err) {
+    ArgumentVector command(launch_command(program));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (in)
-        posix_spawn_file_actions_adddup2(&actions, in->read_end, STDIN_FILENO);
-    if (out)
-        posix_spawn_file_actions_adddup2(&actions, out->write_end, STDOUT_FILENO);
-    if (err)
-        posix_spawn_file_actions_adddup2(&actions, err->write_end, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.block()) !=
-        0) {
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+                    environment.block()) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Starts a program that shares the test's standard output and error and would otherwise run
+// until told to stop: the kernel ends it (SIGTERM) when the test process dies. Left running, it
+// would keep CTest's output open, and CTest would report a timeout instead of the failure.
+pid_t spawn_tied_to_test(const std::string& program, std::vector<std::string> arguments,
+                         Environment& environment) {
+    ArgumentVector command(launch_command(program, std::move(arguments)));
+    char** envp = environment.block();
+    const pid_t test_process = ::getpid();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec. Tied before the parent check, so that a
+        // parent that died in between is seen.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test_process)
+            ::_exit(127);
+        ::execve(command.program(), command.argv(), envp);
+        ::_exit(127);
+    }
     return pid;
 }
 
@@ -267,6 +298,16 @@ const char* built_cgi_path() {
     return NVR_CGI_PATH;
 }
 
+std::vector<std::string> launch_command(const std::string& program,
+                                        std::vector<std::string> arguments) {
+    std::vector<std::string> command{program};
+    const char* emulator = std::getenv("NVR_TEST_EMULATOR");
+    if (emulator != nullptr && *emulator != '\0' && program.starts_with(NVR_BUILD_DIR "/"))
+        command.insert(command.begin(), emulator);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 CgiResult run_executable(const CgiRequest& request, const std::string& root) {
     Environment environment = base_environment(root);
     environment.set("REQUEST_METHOD", request.method);
@@ -286,7 +327,7 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root) {
     CgiResult result;
     std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
     Pipe in, out, err;
-    pid_t pid = spawn(program, {program}, environment, &in, &out, &err);
+    pid_t pid = spawn_on_pipes(program, environment, in, out, err);
     if (pid < 0) {
         ADD_FAILURE() << "cannot start " << program;
         return result;
@@ -345,8 +386,7 @@ std::string StandinProcess::file(std::string_view fixed) const {
 bool StandinProcess::start(const std::string& root) {
     root_ = root;
     Environment environment = base_environment(root);
-    pid_ = spawn(NVR_STANDIN_PATH, {"daemon_standin", "--root", root}, environment, nullptr,
-                 nullptr, nullptr);
+    pid_ = spawn_tied_to_test(NVR_STANDIN_PATH, {"--root", root}, environment);
     if (pid_ < 0)
         return false;
     const std::string socket_path = file("/var/run/qvsocket");

@@ -147,10 +147,13 @@ class StandinProcess {
     StandinProcess(const StandinProcess&) = delete;
     StandinProcess& operator=(const StandinProcess&) = delete;
 
-    // Starts it and waits (bounded) until its socket accepts connections.
+    // Starts it and waits (bounded) until its socket accepts connections. It never outlives
+    // the thread that started it (the kernel sends it SIGTERM): start it from the main thread.
     bool start(const std::string& root);
     // SIGTERM and wait: the exit status, -1 when it did not exit cleanly or was not running.
     int stop();
+    // The running stand-in's process id, or -1.
+    pid_t pid() const { return pid_; }
 
     // Replaces the rules (atomically; the stand-in reads them before every message).
     void set_rules(const std::string& rules);
@@ -179,6 +182,13 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root);
 
 // Path of the nvr.cgi built with the tests.
 const char* built_cgi_path();
+
+// The command line that runs a program with these arguments: the program itself, or, for a
+// program of the build tree when NVR_TEST_EMULATOR names an emulator ("qemu-arm-static"), the
+// emulator running it. A cross build's tests set it where the kernel cannot run the built
+// programs itself (no binfmt_misc registration); programs of the machine run as they are.
+std::vector<std::string> launch_command(const std::string& program,
+                                        std::vector<std::string> arguments = {});
 
 class CgiTest : public ::testing::Test {
   protected:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/cgi_harness.h"
 #include "tests/qvdb/qvdb_test_support.h"
 
 extern char** environ;
@@ -14,7 +15,7 @@ namespace {
 using qvdb_test::FreshDevice;
 
 int run_admin(std::vector<std::string> args) {
-    args.insert(args.begin(), QVDB_ADMIN_PATH);
+    args = nvr::test::launch_command(QVDB_ADMIN_PATH, std::move(args));
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -153,6 +153,22 @@ TEST_F(OemCleanTest, OnlyAsTheWholeQueryOrWithAValue) {
     EXPECT_EQ(read_file(device_path("/opt/app/bin/logo.jpg")), "saved logo");
 }
 
+// A folder that cannot be read is not an empty one: nothing is deleted, no marker is left,
+// and the clean can be run again.
+TEST_F(OemCleanTest, ReadErrorOfTheSavedFolderAnswersErrorBeforeTheMarkers) {
+    CgiRequest request = nvr::test::get_request("/vb.htm", "oemclean");
+    request.executable = FAILING_READDIR_CGI;
+    EXPECT_EQ(run_cgi(request).out, text_answer("ERROR"));
+    for (const char* kept : {"logo.jpg_bk", "gui.rcc_bk", "oem.db"}) {
+        EXPECT_TRUE(fs::exists(device_path("/mnt/nand2/") + kept)) << kept;
+    }
+    for (const char* marker : {"eraseuser", "eraseall"}) {
+        EXPECT_FALSE(fs::exists(device_path("/mnt/nand/app/") + marker)) << marker;
+    }
+    EXPECT_EQ(read_file(device_path("/opt/app/www/index.html")), "oem page");
+    EXPECT_EQ(stored_param("oem_type"), "3");
+}
+
 TEST_F(OemCleanTest, MissingSavedFilesLeaveTheCurrentOnes) {
     fs::remove(device_path("/mnt/nand2/logo.jpg_bk"));
     EXPECT_EQ(get("/vb.htm", "oemclean").out, text_answer("OK"));

@@ -1,0 +1,20 @@
+# Cross-build for the recorder's CPU, 32-bit ARM with hardware floating point, on a Debian
+# machine with the armhf multiarch packages (scripts/test-armhf.sh installs them):
+#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake
+# The libraries (json-c, SQLite, GoogleTest) come from /usr/lib/arm-linux-gnueabihf; programs
+# built for armhf run on this machine under qemu-arm, which CTest puts in front of every test.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
+
+set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+
+find_program(NVR_ARMHF_EMULATOR NAMES qemu-arm-static qemu-arm)
+if(NVR_ARMHF_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${NVR_ARMHF_EMULATOR})
+endif()
+
+# GCC notes that passing some iterators changed with GCC 7.1 on ARM: everything here is built by
+# one compiler, so the note says nothing about this program.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

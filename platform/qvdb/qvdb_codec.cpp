@@ -1,6 +1,7 @@
 // A record's stored body: a JSON object written and read with json-c, driven by the record's
 // field table. Numbers keep their exact value (64-bit masks as unsigned, doubles with 17
-// significant digits), texts are cut to their field, nested entries are stored only when set.
+// significant digits), texts are cut to their field, nested entries are stored only when set, as
+// arrays of their index and values.
 #include <cinttypes>
 #include <cstring>
 
@@ -9,8 +10,6 @@
 namespace qvdb {
 
 namespace {
-
-constexpr const char* kIndexMember = "i";
 
 template <class T>
 T get(const void* base, size_t offset) {
@@ -77,7 +76,10 @@ bool all_zero(const void* at, size_t size) {
 
 json_object* encode_field(const field_def& field, const void* record);
 
-// Nested entries: the set ones only, each an object of its fields with its index "i".
+// Nested entries: the set ones only, each an array of its index and then the values of the
+// entry's stored fields in declared order ([0, "08:00", "18:00", 1] for a schedule plan). Arrays
+// rather than objects: a schedule has hundreds of entries, and a json-c object costs a hash
+// table and a copy of every member name.
 json_object* encode_entries(const field_def& field, const void* record) {
     const char* base = static_cast<const char*>(record) + field.offset;
     size_t size = element_size(field);
@@ -88,13 +90,13 @@ json_object* encode_entries(const field_def& field, const void* record) {
         const char* entry = base + i * size;
         if (all_zero(entry, size))
             continue;
-        json_object* object = json_object_new_object();
-        json_object_object_add(object, kIndexMember, json_object_new_int(static_cast<int>(i)));
+        json_object* values = json_object_new_array();
+        json_object_array_add(values, json_object_new_int(static_cast<int>(i)));
         for (const field_def& member : field.element->fields) {
             if (json_object* value = encode_field(member, entry))
-                json_object_object_add(object, member.name, value);
+                json_object_array_add(values, value);
         }
-        json_object_array_add(list, object);
+        json_object_array_add(list, values);
     }
     return list;
 }
@@ -123,6 +125,20 @@ json_object* encode_field(const field_def& field, const void* record) {
 
 void decode_field(const field_def& field, json_object* value, void* record);
 
+// The values of an entry array after its index, in the order of the entry's stored fields; a
+// shorter array leaves the last fields as they are.
+void decode_entry(const layout_def& layout, json_object* values, char* entry) {
+    size_t length = json_object_array_length(values);
+    size_t next = 1;
+    for (const field_def& member : layout.fields) {
+        if (member.kind == field_kind::PAD)
+            continue;
+        if (next >= length)
+            return;
+        decode_field(member, json_object_array_get_idx(values, next++), entry);
+    }
+}
+
 void decode_entries(const field_def& field, json_object* value, void* record) {
     char* base = static_cast<char*>(record) + field.offset;
     if (field.count == 1) {
@@ -136,15 +152,12 @@ void decode_entries(const field_def& field, json_object* value, void* record) {
     size_t length = json_object_array_length(value);
     for (size_t n = 0; n < length; ++n) {
         json_object* entry = json_object_array_get_idx(value, n);
-        json_object* index = nullptr;
-        if (!json_object_is_type(entry, json_type_object) ||
-            !json_object_object_get_ex(entry, kIndexMember, &index)) {
+        if (!json_object_is_type(entry, json_type_array) || json_object_array_length(entry) == 0)
             continue;
-        }
-        int64_t i = json_object_get_int64(index);
+        int64_t i = json_object_get_int64(json_object_array_get_idx(entry, 0));
         if (i < 0 || i >= field.count)
             continue;
-        decode_record(*field.element, entry, base + i * size);
+        decode_entry(*field.element, entry, base + i * size);
     }
 }
 
@@ -198,24 +211,25 @@ std::string check_entries(const field_def& field, json_object* value, const std:
     for (size_t n = 0; n < json_object_array_length(value); ++n) {
         json_object* entry = json_object_array_get_idx(value, n);
         std::string at = path + "[" + std::to_string(n) + "]";
-        json_object* index = nullptr;
-        if (!json_object_is_type(entry, json_type_object) ||
-            !json_object_object_get_ex(entry, kIndexMember, &index) ||
-            !json_object_is_type(index, json_type_int) || json_object_get_int64(index) < 0 ||
+        json_object* index = json_object_is_type(entry, json_type_array)
+                                 ? json_object_array_get_idx(entry, 0)
+                                 : nullptr;
+        if (!json_object_is_type(index, json_type_int) || json_object_get_int64(index) < 0 ||
             json_object_get_int64(index) >= field.count) {
-            return at + ": an object with its index \"i\" below " + std::to_string(field.count) +
-                   " is expected";
+            return at + ": an array of the entry's index below " + std::to_string(field.count) +
+                   " and its values is expected";
         }
-        json_object_object_foreach(entry, name, member) {
-            if (std::strcmp(name, kIndexMember) == 0)
+        size_t next = 1;
+        for (const field_def& member : field.element->fields) {
+            if (member.kind == field_kind::PAD || next >= json_object_array_length(entry))
                 continue;
-            const field_def* inner = find_field(*field.element, name);
-            if (!inner)
-                return at + ": no field " + name;
-            std::string problem = check_field(*inner, member, at + "." + name);
+            std::string problem = check_field(member, json_object_array_get_idx(entry, next++),
+                                              at + "." + member.name);
             if (!problem.empty())
                 return problem;
         }
+        if (next < json_object_array_length(entry))
+            return at + ": more values than the entry has fields";
     }
     return "";
 }

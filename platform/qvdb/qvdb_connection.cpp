@@ -116,8 +116,10 @@ int check_layout(connection& conn, const file_def& file) {
         return -1;
     if (version == kLayoutVersion)
         return 0;
-    // WAL is a property of the file: set once, before the first write transaction.
-    if (conn.exec("PRAGMA journal_mode = WAL") != 0)
+    // Page size and WAL are properties of the file, set before its first write (a file that
+    // has pages keeps its page size). Records of up to 2 KB fit in an 8 KB page with their key;
+    // with 4 KB pages every record above 1 KB spilled into an overflow page of its own.
+    if (conn.exec("PRAGMA page_size = 8192") != 0 || conn.exec("PRAGMA journal_mode = WAL") != 0)
         return -1;
     return in_transaction(conn, [&](connection& c) {
         int current = 0;

@@ -109,9 +109,9 @@ struct json_release {
 using json_ptr = std::unique_ptr<json_object, json_release>;
 
 // The body of a record: a JSON object with a member per stored field, named as the field.
-// Texts are cut to their width - 1; nested entries (schedule segments, action lists) are stored
-// only when set, as objects with their index "i". Fields named in `skip` (the key fields) are
-// left out.
+// Texts are cut to their width - 1; nested entries (schedule plans, action lists) are stored
+// only when set, each as an array of its index and its fields' values in declared order. Fields
+// named in `skip` (the key fields) are left out.
 json_ptr encode_record(const layout_def& layout, const void* record, const char* skip1 = nullptr,
                        const char* skip2 = nullptr);
 std::string body_text(json_object* body);

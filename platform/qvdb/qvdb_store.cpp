@@ -54,7 +54,8 @@ void failed_record(const kind_def& kind, key k, void* record) {
     set_key_fields(kind, k, record);
 }
 
-// The record a kind's factory JSON text gives, made once per process.
+// The record a kind's factory JSON text gives, made once per process. Kinds without factory
+// text (most of them, schedules among them) start from zeros and need no copy of their own.
 const std::vector<unsigned char>& factory_bytes(const kind_def& kind) {
     static std::mutex lock;
     static auto* made = new std::map<const kind_def*, std::vector<unsigned char>>;
@@ -63,11 +64,9 @@ const std::vector<unsigned char>& factory_bytes(const kind_def& kind) {
     if (found != made->end())
         return found->second;
     std::vector<unsigned char> bytes(kind.layout->size, 0);
-    if (kind.factory) {
-        json_ptr values = parse_body(kind.factory, std::strlen(kind.factory));
-        if (values)
-            decode_record(*kind.layout, values.get(), bytes.data());
-    }
+    json_ptr values = parse_body(kind.factory, std::strlen(kind.factory));
+    if (values)
+        decode_record(*kind.layout, values.get(), bytes.data());
     return made->emplace(&kind, std::move(bytes)).first->second;
 }
 
@@ -155,7 +154,10 @@ bool key_in_table(const kind_def& kind, key k) {
 }
 
 void factory_record(const kind_def& kind, key k, void* record) {
-    std::memcpy(record, factory_bytes(kind).data(), kind.layout->size);
+    if (kind.factory)
+        std::memcpy(record, factory_bytes(kind).data(), kind.layout->size);
+    else
+        std::memset(record, 0, kind.layout->size);
     if (kind.keyed_factory)
         kind.keyed_factory(record, k);
     set_key_fields(kind, k, record);

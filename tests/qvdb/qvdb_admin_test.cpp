@@ -151,14 +151,11 @@ TEST_F(AdminToolTest, PutKeepsFactoryValuesForAbsentMembersAndDumpPrintsWholeRec
     EXPECT_NE(all.out.find(R"({"id":63,)"), std::string::npos);
 
     // A store whose record does not carry its key; the schedule prints only its set plans.
-    ASSERT_EQ(
-        run_admin(
-            {"put", "smart_event_mail_schedule", "3", "8",
-             R"({"days":[{"i":1,"valid":1,"plans":[{"i":0,"start":"08:00","end":"18:00","action":1}]}]})"}),
-        0);
+    ASSERT_EQ(run_admin({"put", "smart_event_mail_schedule", "3", "8",
+                         R"({"days":[[1,[[0,"08:00","18:00",1]],1]]})"}),
+              0);
     EXPECT_EQ(admin({"dump", "smart_event_mail_schedule", "3", "8"}).out,
-              R"({"_id":3,"_sub":8,"days":[{"i":1,"plans":[{"i":0,"start":"08:00","end":"18:00",)"
-              R"("action":1}],"valid":1,"whole_day_action":0}]})"
+              R"({"_id":3,"_sub":8,"days":[[1,[[0,"08:00","18:00",1]],1,0]]})"
               "\n");
 }
 
@@ -170,7 +167,10 @@ TEST_F(AdminToolTest, PutRefusesUnknownKindsFieldsWrongTypesAndKeysOutsideTheTab
         {"put", "camera", R"({"enable":"1"})"},
         {"put", "camera", R"({"reserved":[0]})"},
         {"put", "camera", R"({"id":64})"},
-        {"put", "motion_effective_schedule", R"({"days":[{"i":8}]})"},
+        {"put", "motion_effective_schedule", R"({"days":[[8]]})"},
+        {"put", "motion_effective_schedule", R"({"days":[[0,[[0,"a","b",1,2]]]]})"},
+        {"put", "motion_effective_schedule", R"({"days":[[0,[[0,1]]]]})"},
+        {"put", "motion_effective_schedule", R"({"days":[{"i":0}]})"},
         {"put", "alarm_in", "16", "{}"},
         {"put", "camera", "not json"},
         {"dump", "camera", "64"},
@@ -207,14 +207,13 @@ TEST_F(AdminToolTest, ViewsShowEveryKindBySqliteAndAreNotStored) {
     ASSERT_EQ(run_admin({"put", "camera", R"({"id":2,"ip_addr":"10.0.0.2","manage_port":8000})"}),
               0);
     ASSERT_EQ(
-        run_admin({"put", "alarm_chnIn3_white_led_params", "9",
-                   R"({"entries":[{"i":0,"event_channel":9,"chnid":4,"mode":1,"time":30}]})"}),
+        run_admin({"put", "alarm_chnIn3_white_led_params", "9", R"({"entries":[[0,9,4,1,30]]})"}),
         0);
     std::string views = admin({"views"}).out;
     Output shown =
         run_program({"sqlite3", "-cmd", views, qvdb_test::device_file(kConfigDbPath),
                      "SELECT id, ip_addr, manage_port, user_name FROM camera;"
-                     "SELECT id, entries ->> '$[0].chnid' FROM alarm_chnIn3_white_led_params;"
+                     "SELECT id, entries ->> '$[0][2]' FROM alarm_chnIn3_white_led_params;"
                      "SELECT count(*) FROM sqlite_temp_master WHERE type = 'view';"});
     ASSERT_EQ(shown.status, 0);
     EXPECT_NE(shown.out.find("2|10.0.0.2|8000|\n9|4\n"), std::string::npos) << shown.out;

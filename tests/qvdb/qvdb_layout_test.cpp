@@ -34,6 +34,7 @@ TEST_F(LayoutTest, FirstUseCreatesTwoTablesWhoseSchemaDoesNotGrowWithTheKinds) {
     EXPECT_LE(std::stoi(raw.scalar("SELECT sum(length(sql)) FROM sqlite_master")), 300);
     EXPECT_EQ(raw.scalar("SELECT value FROM param WHERE key = 'max_cameras'"), "32");
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.scalar("PRAGMA page_size"), "8192");
     EXPECT_EQ(raw.scalar("SELECT body ->> '$.quality' FROM rec WHERE kind = 'snapshot' AND id = 3"),
               "2");
 }

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,44 @@ void set_int(const qvdb::kind_def& kind, const char* field_name, void* record, i
         field_name ? qvdb::find_field(*kind.layout, field_name) : nullptr;
     if (field)
         std::memcpy(static_cast<char*>(record) + field->offset, &value, sizeof value);
+}
+
+// Every kind declared in an area header is in the registry, under a name of its own, and what
+// it names (key fields, factory values) exists in its record.
+TEST(KindDeclarations, AreRegisteredUniqueAndNameFieldsOfTheirRecord) {
+    std::set<std::string> registered;
+    for (const qvdb::kind_def* kind : qvdb::all_kinds()) {
+        SCOPED_TRACE(kind->name);
+        EXPECT_TRUE(registered.insert(kind->name).second);
+        EXPECT_EQ(qvdb::find_kind(store_of(*kind, kind->variants.first).c_str()), kind);
+        for (const char* key_field : {kind->id_field, kind->sub_field}) {
+            const qvdb::field_def* field =
+                key_field ? qvdb::find_field(*kind->layout, key_field) : nullptr;
+            EXPECT_TRUE(!key_field || (field && field->kind == qvdb::field_kind::I32));
+        }
+        if (kind->factory) {
+            qvdb::json_ptr values = qvdb::parse_body(kind->factory, std::strlen(kind->factory));
+            ASSERT_TRUE(values);
+            EXPECT_EQ(qvdb::check_body(*kind->layout, values.get()), "");
+        }
+    }
+    // The declarations as the area headers write them: `k<Name> = declare<record>({.name = "..."`.
+    std::regex declaration(R"re(declare<\w+>\(\s*\{\s*\.name\s*=\s*"([^"]+)"\s*[,}])re");
+    int declared = 0;
+    for (const char* area :
+         {"actions", "alarm", "camera", "event", "network", "ptz", "record", "storage", "system"}) {
+        std::ifstream header(std::string(QVDB_RECORDS_DIR) + "/" + area + ".h");
+        std::stringstream text;
+        text << header.rdbuf();
+        std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end;
+             ++it) {
+            ++declared;
+            EXPECT_TRUE(registered.count((*it)[1])) << (*it)[1] << " is not registered";
+        }
+    }
+    // The number-plate and counting-region stores are declared through small macros.
+    EXPECT_EQ(declared + 18 + 6, static_cast<int>(registered.size()));
 }
 
 class RecordTest : public FreshDevice {};

@@ -129,6 +129,8 @@ const field_def* find_field(const layout_def& layout, std::string_view name);
 // The kind text a record is stored under: the store name of a family, else the kind's name.
 // Empty when store does not belong to kind or the key is outside its table.
 std::string stored_kind_name(const kind_def& kind, const char* store);
+// True when store (not null) is the kind's name or one of its family's numbered names.
+bool holds_store(const kind_def& kind, const char* store);
 bool key_in_table(const kind_def& kind, key k);
 // Reads one stored body into record (factory values first): 1 stored, 0 not, -1 failure.
 int load_record(connection& conn, const kind_def& kind, const std::string& name, key k,

@@ -109,7 +109,7 @@ const kind_def* find_kind(const char* store) {
     if (!store)
         return nullptr;
     for (const kind_def* kind : registry()) {
-        if (!stored_kind_name(*kind, store).empty())
+        if (holds_store(*kind, store))
             return kind;
     }
     return nullptr;

@@ -141,12 +141,16 @@ int checked_read_result(const kind_def& kind, int found) {
 
 // ---- Pieces shared with the migration and the transactions ----------------------------------
 
-std::string stored_kind_name(const kind_def& kind, const char* store) {
+bool holds_store(const kind_def& kind, const char* store) {
     if (std::strstr(kind.name, "%d"))
-        return store && family_holds(kind, store) ? store : "";
-    if (store && std::strcmp(store, kind.name) != 0)
-        return "";
-    return kind.name;
+        return family_holds(kind, store);
+    return std::strcmp(store, kind.name) == 0;
+}
+
+std::string stored_kind_name(const kind_def& kind, const char* store) {
+    if (!store)
+        return std::strstr(kind.name, "%d") ? "" : kind.name;
+    return holds_store(kind, store) ? store : "";
 }
 
 bool key_in_table(const kind_def& kind, key k) {

@@ -11,6 +11,21 @@ namespace qvdb {
 
 namespace {
 
+// The library's only calls of json-c's array functions, which abort the process when given
+// anything but an array: a missing, null or wrongly typed value reads as an empty array here.
+size_t array_size(json_object* value) {
+    return json_object_is_type(value, json_type_array) ? json_object_array_length(value) : 0;
+}
+json_object* array_element(json_object* value, size_t index) {
+    return index < array_size(value) ? json_object_array_get_idx(value, index) : nullptr;
+}
+void array_append(json_object* array, json_object* element) {
+    if (json_object_is_type(array, json_type_array))
+        json_object_array_add(array, element);
+    else
+        json_object_put(element);
+}
+
 template <class T>
 T get(const void* base, size_t offset) {
     T value;
@@ -91,12 +106,12 @@ json_object* encode_entries(const field_def& field, const void* record) {
         if (all_zero(entry, size))
             continue;
         json_object* values = json_object_new_array();
-        json_object_array_add(values, json_object_new_int(static_cast<int>(i)));
+        array_append(values, json_object_new_int(static_cast<int>(i)));
         for (const field_def& member : field.element->fields) {
             if (json_object* value = encode_field(member, entry))
-                json_object_array_add(values, value);
+                array_append(values, value);
         }
-        json_object_array_add(list, values);
+        array_append(list, values);
     }
     return list;
 }
@@ -118,7 +133,7 @@ json_object* encode_field(const field_def& field, const void* record) {
         return encode_number(field, at);
     json_object* list = json_object_new_array();
     for (uint32_t i = 0; i < field.count; ++i) {
-        json_object_array_add(list, encode_number(field, at + i * element_size(field)));
+        array_append(list, encode_number(field, at + i * element_size(field)));
     }
     return list;
 }
@@ -128,14 +143,14 @@ void decode_field(const field_def& field, json_object* value, void* record);
 // The values of an entry array after its index, in the order of the entry's stored fields; a
 // shorter array leaves the last fields as they are.
 void decode_entry(const layout_def& layout, json_object* values, char* entry) {
-    size_t length = json_object_array_length(values);
+    size_t length = array_size(values);
     size_t next = 1;
     for (const field_def& member : layout.fields) {
         if (member.kind == field_kind::PAD)
             continue;
         if (next >= length)
             return;
-        decode_field(member, json_object_array_get_idx(values, next++), entry);
+        decode_field(member, array_element(values, next++), entry);
     }
 }
 
@@ -149,12 +164,12 @@ void decode_entries(const field_def& field, json_object* value, void* record) {
     if (!json_object_is_type(value, json_type_array))
         return;
     size_t size = element_size(field);
-    size_t length = json_object_array_length(value);
+    size_t length = array_size(value);
     for (size_t n = 0; n < length; ++n) {
-        json_object* entry = json_object_array_get_idx(value, n);
-        if (!json_object_is_type(entry, json_type_array) || json_object_array_length(entry) == 0)
+        json_object* entry = array_element(value, n);
+        if (!json_object_is_type(entry, json_type_array) || array_size(entry) == 0)
             continue;
-        int64_t i = json_object_get_int64(json_object_array_get_idx(entry, 0));
+        int64_t i = json_object_get_int64(array_element(entry, 0));
         if (i < 0 || i >= field.count)
             continue;
         decode_entry(*field.element, entry, base + i * size);
@@ -185,9 +200,9 @@ void decode_field(const field_def& field, json_object* value, void* record) {
         return decode_number(field, value, at);
     if (!json_object_is_type(value, json_type_array))
         return;
-    size_t length = json_object_array_length(value);
+    size_t length = array_size(value);
     for (uint32_t i = 0; i < field.count && i < length; ++i) {
-        decode_number(field, json_object_array_get_idx(value, i), at + i * element_size(field));
+        decode_number(field, array_element(value, i), at + i * element_size(field));
     }
 }
 
@@ -208,12 +223,10 @@ std::string check_entries(const field_def& field, json_object* value, const std:
     }
     if (!json_object_is_type(value, json_type_array))
         return path + ": an array of entries is expected";
-    for (size_t n = 0; n < json_object_array_length(value); ++n) {
-        json_object* entry = json_object_array_get_idx(value, n);
+    for (size_t n = 0; n < array_size(value); ++n) {
+        json_object* entry = array_element(value, n);
         std::string at = path + "[" + std::to_string(n) + "]";
-        json_object* index = json_object_is_type(entry, json_type_array)
-                                 ? json_object_array_get_idx(entry, 0)
-                                 : nullptr;
+        json_object* index = array_element(entry, 0);
         if (!json_object_is_type(index, json_type_int) || json_object_get_int64(index) < 0 ||
             json_object_get_int64(index) >= field.count) {
             return at + ": an array of the entry's index below " + std::to_string(field.count) +
@@ -221,14 +234,14 @@ std::string check_entries(const field_def& field, json_object* value, const std:
         }
         size_t next = 1;
         for (const field_def& member : field.element->fields) {
-            if (member.kind == field_kind::PAD || next >= json_object_array_length(entry))
+            if (member.kind == field_kind::PAD || next >= array_size(entry))
                 continue;
-            std::string problem = check_field(member, json_object_array_get_idx(entry, next++),
-                                              at + "." + member.name);
+            std::string problem =
+                check_field(member, array_element(entry, next++), at + "." + member.name);
             if (!problem.empty())
                 return problem;
         }
-        if (next < json_object_array_length(entry))
+        if (next < array_size(entry))
             return at + ": more values than the entry has fields";
     }
     return "";
@@ -248,13 +261,12 @@ std::string check_field(const field_def& field, json_object* value, const std::s
     }
     if (field.count == 1)
         return is_number(value, field.kind) ? "" : path + ": a number is expected";
-    if (!json_object_is_type(value, json_type_array) ||
-        json_object_array_length(value) > field.count) {
+    if (!json_object_is_type(value, json_type_array) || array_size(value) > field.count) {
         return path + ": an array of at most " + std::to_string(field.count) +
                " numbers is expected";
     }
-    for (size_t n = 0; n < json_object_array_length(value); ++n) {
-        if (!is_number(json_object_array_get_idx(value, n), field.kind))
+    for (size_t n = 0; n < array_size(value); ++n) {
+        if (!is_number(array_element(value, n), field.kind))
             return path + ": numbers are expected";
     }
     return "";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What one request costs. Builds a release nvr.cgi and the bench programs in build-bench/,
-# prepares a device root in bench/work/, starts the daemon stand-in, measures, writes
-# bench/results.md and prints it. Works on a fresh Debian machine as root (installs what it
+# prepares a device root in bench/work/ holding the configuration of a fully configured
+# 64-channel recorder, starts the daemon stand-in, measures, writes bench/results.md and prints
+# it. Works on a fresh Debian machine as root (installs what it
 # needs). Takes about two minutes on 2 cores.
 #   BENCH_RUNS      timed runs of each case (default 400; a quarter of them for "/7001")
 #   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
@@ -43,9 +44,11 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
     -DNVR_SANITIZE=OFF -DNVR_DEVICE_BUILD=OFF -DNVR_FUZZ=OFF -DNVR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_empty_c bench_empty_cxx
+cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
+    bench_empty_c bench_empty_cxx
 have_nvr=1
-cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe || {
+cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe \
+    bench_store_cgi bench_fill_config || {
     echo "bench: nvr.cgi, the stand-in or the admin tool did not build; measuring the floor only"
     have_nvr=0
 }
@@ -66,7 +69,7 @@ rm -rf "$work"
 mkdir -p "$work/bin" "$work/www" "$root/mnt/nand/app" "$root/mnt/nand/ssl/tmp" "$root/var/run" \
     "$root/tmp" "$root/dev/shm" "$root/opt/app/www"
 # The recorder ships stripped programs; the unstripped ones stay in the build for profiling.
-for program in floor.cgi bench_empty_c bench_empty_cxx; do
+for program in floor.cgi floor_static.cgi store.cgi bench_empty_c bench_empty_cxx; do
     find "$build/bench" -maxdepth 1 -name "$program" -exec cp {} "$work/bin/" \;
 done
 [ "$have_nvr" = 0 ] || cp "$build/nvr.cgi" "$work/bin/nvr.cgi"
@@ -85,7 +88,10 @@ run_cgi_once() {  # method path body: one request outside the measurements
         CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 "$work/bin/nvr.cgi"
 }
 
+records=0
 if [ "$have_nvr" = 1 ]; then
+    # Every record kind at every key, as a recorder whose every page was saved; then the user.
+    records=$(NVR_ROOT=$root "$build/bench/bench_fill_config")
     NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$bench_user" "$bench_digest" 0 \
         >/dev/null
     "$build/tools/daemon_standin/daemon_standin" --root "$root" 2>"$work/standin.log" &
@@ -111,6 +117,8 @@ cases=$work/cases.tsv
     printf 'empty C program\t%d\t-\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/bench_empty_c"
     printf 'empty C++ program\t%d\t-\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/bench_empty_cxx"
     printf 'floor CGI\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" "$work/bin/floor.cgi"
+    printf 'static floor CGI\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" \
+        "$work/bin/floor_static.cgi"
     if [ "$have_nvr" = 1 ]; then
         nvr=$work/bin/nvr.cgi
         printf 'nvr.cgi /7000\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" "$nvr"
@@ -122,18 +130,24 @@ cases=$work/cases.tsv
         printf 'nvr.cgi unknown id /9999\t%d\t-\t%s\tGET\t/9999\t-\n' "$runs" "$nvr"
         printf 'nvr.cgi /7001\t%d\tOK\t%s\tPOST\t/7001\tapplication/json\t%s\n' \
             "$writes" "$nvr" "$time_body"
+        store=$work/bin/store.cgi
+        printf 'store: one camera record\t%d\t"httpsPort"\t%s\tGET\t/camera\t-\n' "$runs" "$store"
+        printf 'store: 12-record page\t%d\t"ptzParams"\t%s\tGET\t/page\t-\n' "$runs" "$store"
+        printf 'store: record write\t%d\t"OK"\t%s\tGET\t/write\t-\n' "$writes" "$store"
     fi
 } >"$cases"
 echo "bench: timing $(($(wc -l <"$cases"))) cases"
 "$runner" cgi --cases "$cases" --tsv "$work/cost.tsv" --md "$work/cost.md" \
     --memory-md "$work/memory.md" --answers "$work/answers.txt" --reference "floor CGI" \
+    --reference "static floor CGI" \
     --env "NVR_ROOT=$root" --env "PATH=/usr/bin:/bin" || echo "bench: some runs failed (above)"
 
 schema_note() {  # database label
     [ -f "$1" ] || return 0
     local tables bytes mode
     read -r tables bytes mode < <("$runner" schema-size "$1")
-    printf '%s (tables: %s, schema SQL: %s bytes, journal: %s)' "$2" "$tables" "$bytes" "$mode"
+    printf '%s (tables: %s, schema SQL: %s bytes, journal: %s, file: %s KiB)' "$2" "$tables" \
+        "$bytes" "$mode" "$(($(stat -c %s "$1") / 1024))"
 }
 schemas="$(schema_note "$root/bench_floor.db" "floor database")"
 [ "$have_nvr" = 0 ] ||
@@ -261,11 +275,15 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
     profile_md=$(
         instructions "empty C program" "$build/bench/bench_empty_c" GET /7000 ""
         instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""
+        instructions "static floor CGI" "$build/bench/floor_static.cgi" GET /7000 ""
         instructions "empty C++ program" "$build/bench/bench_empty_cxx" GET /7000 ""
         if [ "$have_nvr" = 1 ]; then
             instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 ""
             instructions "nvr.cgi /1000 refused" "$build/nvr.cgi" POST /1000 "$refused_body"
             instructions "nvr.cgi unknown id /9999" "$build/nvr.cgi" GET /9999 ""
+            instructions "store: one camera record" "$build/bench/store.cgi" GET /camera ""
+            instructions "store: 12-record page" "$build/bench/store.cgi" GET /page ""
+            instructions "store: record write" "$build/bench/store.cgi" GET /write ""
         fi
     )
 fi
@@ -282,14 +300,21 @@ fi
     echo
     echo "## One request, one process"
     echo
-    echo "Median of $runs runs ($writes for \"/7001\"; 10th–90th" \
+    echo "Median of $runs runs ($writes for \"/7001\" and the record write; 10th–90th" \
         "percentile in brackets), each a fresh process started like a web server starts a CGI" \
         "program. CPU is user + system time of the whole process (loader, start-up, exit)." \
-        "Target: nvr.cgi within 1.3× the floor CGI."
+        "The static floor CGI is the floor CGI linked like nvr.cgi (SQLite, json-c and the C++" \
+        "run-time linked in): the least a CGI doing the same work can cost. The store cases are" \
+        "store.cgi, built like nvr.cgi, doing only a request's storage work and answering a small" \
+        "JSON object. Targets: \"/7000\", \"/6070\" and one camera record at most 1.0× the floor" \
+        "CGI and 1.3× the static floor CGI; the 12-record page at most 1.1×; a record write at" \
+        "most 1.3×."
     echo
     cat "$work/cost.md"
     echo
-    echo "Every request's first statement parses the whole database schema, and a WAL file makes" \
+    echo "The configuration holds every record kind of a fully configured 64-channel recorder:" \
+        "$records records written by bench_fill_config, then the bench user and the time settings." \
+        "Every request's first statement parses the whole database schema, and a WAL file makes" \
         "every new connection set up its shared-memory index: $schemas."
     echo
     if [ -n "$exchange_md" ]; then

@@ -9,7 +9,7 @@
 // over all of them alike.
 //
 //   bench_runner cgi --cases FILE [--tsv OUT] [--md OUT] [--memory-md OUT] [--answers OUT]
-//                    [--reference LABEL] [--env K=V]...
+//                    [--reference LABEL]... [--env K=V]...
 //   bench_runner prepare-floor DB_PATH
 //   bench_runner schema-size DB_PATH
 //   bench_runner free-port
@@ -450,22 +450,38 @@ void write_tsv(const std::string& path, const std::vector<Case>& cases,
     }
 }
 
-void write_markdown(const std::string& path, const std::vector<Case>& cases,
-                    const std::vector<Summary>& sums, const std::string& reference) {
-    const Summary* ref = nullptr;
+const Summary* summary_of(const std::vector<Case>& cases, const std::vector<Summary>& sums,
+                          const std::string& label) {
     for (size_t i = 0; i < cases.size(); ++i)
-        if (cases[i].label == reference)
-            ref = &sums[i];
+        if (cases[i].label == label)
+            return &sums[i];
+    return nullptr;
+}
+
+// The first reference gives the wall and CPU ratios; each further one a CPU ratio of its own
+// ("CPU vs static floor").
+void write_markdown(const std::string& path, const std::vector<Case>& cases,
+                    const std::vector<Summary>& sums, const std::vector<std::string>& references) {
+    const Summary* ref = references.empty() ? nullptr : summary_of(cases, sums, references[0]);
+    std::vector<const Summary*> more;
+    std::string more_head, more_rule;
+    for (size_t r = 1; r < references.size(); ++r) {
+        more.push_back(summary_of(cases, sums, references[r]));
+        more_head += " CPU vs " + references[r] + " |";
+        more_rule += "---:|";
+    }
     std::ofstream out(path);
-    out << "| request | wall ms | wall vs floor | CPU ms | CPU vs floor | first byte ms | "
-           "after answer ms | peak RSS KiB | page faults | answer bytes | runs (failed) |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    out << "| request | wall ms | wall vs floor | CPU ms | CPU vs floor |" << more_head
+        << " first byte ms | after answer ms | peak RSS KiB | page faults | answer bytes | runs "
+           "(failed) |\n"
+        << "|---|---:|---:|---:|---:|" << more_rule << "---:|---:|---:|---:|---:|---:|\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const Summary& m = sums[i];
         out << "| " << cases[i].label << " | " << ms(m.wall) << " (" << ms(m.wall_p10) << "–"
             << ms(m.wall_p90) << ") | " << (ref ? ratio(m.wall, ref->wall) : "-") << " | "
-            << ms(m.cpu) << " | " << (ref ? ratio(m.cpu, ref->cpu) : "-") << " | "
-            << ms(m.first_byte) << " | " << ms(m.tail) << " | " << static_cast<long>(m.rss) << " | "
+            << ms(m.cpu) << " | " << (ref ? ratio(m.cpu, ref->cpu) : "-") << " | ";
+        for (const Summary* other : more) out << (other ? ratio(m.cpu, other->cpu) : "-") << " | ";
+        out << ms(m.first_byte) << " | " << ms(m.tail) << " | " << static_cast<long>(m.rss) << " | "
             << static_cast<long>(m.page_faults) << " | " << m.bytes << " | " << m.runs << " ("
             << m.failures << ") |\n";
     }
@@ -496,7 +512,8 @@ void write_memory_markdown(const std::string& path, const std::vector<Case>& cas
 }
 
 int run_cgi(int argc, char** argv) {
-    std::string cases_path, tsv_path, md_path, memory_md_path, answers_path, reference;
+    std::string cases_path, tsv_path, md_path, memory_md_path, answers_path;
+    std::vector<std::string> references;
     std::vector<std::string> fixed_env;
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
@@ -514,7 +531,7 @@ int run_cgi(int argc, char** argv) {
         else if (option == "--answers")
             answers_path = value;
         else if (option == "--reference")
-            reference = value;
+            references.push_back(value);
         else if (option == "--env")
             fixed_env.push_back(value);
         else
@@ -560,7 +577,7 @@ int run_cgi(int argc, char** argv) {
     if (!tsv_path.empty())
         write_tsv(tsv_path, cases, sums);
     if (!md_path.empty())
-        write_markdown(md_path, cases, sums, reference);
+        write_markdown(md_path, cases, sums, references);
     if (!memory_md_path.empty())
         write_memory_markdown(memory_md_path, cases, results);
     if (!answers_path.empty()) {
@@ -695,7 +712,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_runner cgi --cases FILE [--tsv OUT] [--md OUT] [--memory-md OUT]"
                  " [--answers OUT]"
-                 " [--reference LABEL] [--env K=V]...\n"
+                 " [--reference LABEL]... [--env K=V]...\n"
                  "       bench_runner prepare-floor DB_PATH\n"
                  "       bench_runner schema-size DB_PATH\n"
                  "       bench_runner free-port\n"

@@ -1,11 +1,11 @@
-// Opening database files, keeping them up to date with the schema, and running work on them.
+// Opening database files, keeping them at the current layout, and running work on them.
 //
 // A CGI process opens each file once and keeps the connection until it exits. Opening costs one
-// PRAGMA user_version read when the file is up to date; the tables are created or upgraded only
-// when that number differs from the schema's. Several processes write at once: every write runs
-// in BEGIN IMMEDIATE, waits up to 5 s for the write lock and is run again when the database
-// stays busy, so no write is lost. The file is in WAL mode, so a process killed mid-write leaves
-// the last committed state.
+// PRAGMA user_version read when the file is up to date; the tables are created or an older
+// layout moved over only when that number differs. Several processes write at once: every write
+// runs in BEGIN IMMEDIATE, waits up to 5 s for the write lock in even steps of 250 us and is run
+// again when the database stays busy, so no write is lost. The file is in WAL mode, so a process
+// killed mid-write leaves the last committed state.
 #include <errno.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb_engine.h"
@@ -25,12 +24,15 @@ namespace qvdb {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// A writer that finds the lock taken sleeps in short even steps: SQLite's own back-off sleeps
+// up to 100 ms at a time once it has waited a while, far longer than a commit here holds the lock.
+constexpr useconds_t kBusyStepUs = 250;
+constexpr int kBusySteps = 5000000 / kBusyStepUs;  // 5 s in all
 constexpr int kAttempts = 20;
 
 struct open_connection {
     std::unique_ptr<connection> conn;
-    const schema_def* checked = nullptr;
+    bool checked = false;
 };
 
 // The connections of this process, by resolved file path. The lock also serialises every use
@@ -80,120 +82,20 @@ void make_parent_folders(const std::string& path) {
     }
 }
 
-const char* column_type(field_kind kind) {
-    switch (kind) {
-        case field_kind::TEXT:
-        case field_kind::I32_ARRAY:
-        case field_kind::U32_ARRAY:
-            return "TEXT";
-        default:
-            return "INTEGER";
-    }
-}
-
-std::string column_sql(const schema_def& schema, const table_def& table, const column_def& column) {
-    return quoted(column.name) + " " + column_type(column.kind) + " NOT NULL DEFAULT " +
-           default_literal(schema, table, column);
-}
-
-bool is_key_name(const table_def& table, const char* name) {
-    for (int k = 0; k < table.key_count; ++k) {
-        if (std::string_view(table.keys[k].name) == name)
-            return true;
-    }
-    return false;
-}
-
-std::string create_table_sql(const schema_def& schema, const table_def& table) {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (";
-    std::string keys;
-    for (int k = 0; k < table.key_count; ++k) {
-        sql += quoted(table.keys[k].name) + " INTEGER NOT NULL, ";
-        keys += (k ? ", " : "") + quoted(table.keys[k].name);
-    }
-    for (const column_def& column : table.columns) {
-        if (!is_key_name(table, column.name))
-            sql += column_sql(schema, table, column) + ", ";
-    }
-    return sql + "PRIMARY KEY (" + keys + "))";
-}
-
-int existing_columns(connection& conn, const table_def& table, std::set<std::string>* names) {
-    statement stmt(conn, "SELECT name FROM pragma_table_info(?)");
-    if (!stmt.ok())
-        return -1;
-    sqlite3_bind_text(stmt.get(), 1, table.name, -1, SQLITE_STATIC);
-    int rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) {
-        names->insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-    }
-    return rc == SQLITE_DONE ? 0 : -1;
-}
-
-// Creates the table, or adds the columns an older version of it lacks (stored values stay).
-int upgrade_table(connection& conn, const schema_def& schema, const table_def& table) {
-    if (conn.exec(create_table_sql(schema, table).c_str()) != 0)
-        return -1;
-    std::set<std::string> names;
-    if (existing_columns(conn, table, &names) != 0)
-        return -1;
-    for (const column_def& column : table.columns) {
-        if (is_key_name(table, column.name) || names.count(column.name))
-            continue;
-        std::string sql = "ALTER TABLE " + quoted(table.name) + " ADD COLUMN " +
-                          column_sql(schema, table, column);
-        if (conn.exec(sql.c_str()) != 0)
-            return -1;
-    }
-    return 0;
-}
-
-int add_factory_param(connection& conn, const factory_param& param) {
-    statement stmt(conn, "INSERT INTO param (key, value) VALUES (?, ?) ON CONFLICT DO NOTHING");
-    if (!stmt.ok())
-        return -1;
-    sqlite3_bind_text(stmt.get(), 1, param.key, -1, SQLITE_STATIC);
-    // Whole numbers are stored as integers, so the file reads naturally.
-    char* end = nullptr;
-    long long number = std::strtoll(param.value, &end, 10);
-    if (*param.value && end && *end == '\0') {
-        sqlite3_bind_int64(stmt.get(), 2, number);
-    } else {
-        sqlite3_bind_text(stmt.get(), 2, param.value, -1, SQLITE_STATIC);
-    }
-    return stmt.run();
-}
-
-int upgrade_schema(connection& conn, const schema_def& schema) {
-    for (const table_def* table : schema.tables) {
-        if (upgrade_table(conn, schema, *table) != 0)
-            return -1;
-    }
-    for (const factory_row& row : schema.rows) {
-        const table_def* table = find_table(schema, row.table);
-        if (!table || ensure_row(conn, *table, row.key) != 0)
-            return -1;
-    }
-    if (schema.has_params) {
-        if (conn.exec("CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY NOT NULL, value)") !=
-            0) {
-            return -1;
-        }
-        for (const factory_param& param : schema.params) {
-            if (add_factory_param(conn, param) != 0)
-                return -1;
-        }
-    }
-    std::string version = "PRAGMA user_version = " + std::to_string(schema_version(schema));
-    return conn.exec(version.c_str());
-}
-
 int read_user_version(connection& conn, int* version) {
     statement stmt(conn, "PRAGMA user_version");
     if (!stmt.ok() || stmt.step() != SQLITE_ROW)
         return -1;
     *version = sqlite3_column_int(stmt.get(), 0);
     return 0;
+}
+
+int wait_in_short_steps(void* context, int waits) {
+    auto* conn = static_cast<connection*>(context);
+    if (!conn->may_wait || waits >= kBusySteps)
+        return 0;
+    usleep(kBusyStepUs);
+    return 1;
 }
 
 int in_transaction(connection& conn, const db_work& work) {
@@ -207,21 +109,23 @@ int in_transaction(connection& conn, const db_work& work) {
     return result == 0 ? -1 : result;
 }
 
-// Brings the file up to the schema; cheap when it already is.
-int check_schema(connection& conn, const schema_def& schema) {
+// Brings the file to the current layout; one PRAGMA read when it already is.
+int check_layout(connection& conn, const file_def& file) {
     int version = 0;
     if (read_user_version(conn, &version) != 0)
         return -1;
-    if (version == schema_version(schema))
+    if (version == kLayoutVersion)
         return 0;
-    // WAL is a property of the file: set once, before the first write transaction.
-    if (conn.exec("PRAGMA journal_mode = WAL") != 0)
+    // Page size and WAL are properties of the file, set before its first write (a file that
+    // has pages keeps its page size). Records of up to 2 KB fit in an 8 KB page with their key;
+    // with 4 KB pages every record above 1 KB spilled into an overflow page of its own.
+    if (conn.exec("PRAGMA page_size = 8192") != 0 || conn.exec("PRAGMA journal_mode = WAL") != 0)
         return -1;
     return in_transaction(conn, [&](connection& c) {
         int current = 0;
         if (read_user_version(c, &current) != 0)
             return -1;
-        return current == schema_version(schema) ? 0 : upgrade_schema(c, schema);
+        return current == kLayoutVersion ? 0 : upgrade_layout(c, file);
     });
 }
 
@@ -242,10 +146,11 @@ void configure_sqlite_memory() {
 // the whole WAL back into it before its first statement (up to the automatic checkpoint's 1000
 // pages). Never waits: while another process reads from the WAL or writes, the checkpoint copies
 // what it may and the WAL stays for the next commit to empty. Its result is not the commit's.
-int empty_wal_after_commit(void*, sqlite3* db, const char* name, int /*pages*/) {
-    sqlite3_busy_timeout(db, 0);
+int empty_wal_after_commit(void* context, sqlite3* db, const char* name, int /*pages*/) {
+    auto* conn = static_cast<connection*>(context);
+    conn->may_wait = false;
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    conn->may_wait = true;
     return SQLITE_OK;
 }
 
@@ -261,8 +166,8 @@ std::unique_ptr<connection> open_file(const std::string& path, bool create) {
     auto conn = std::make_unique<connection>(db);
     if (rc != SQLITE_OK)
         return nullptr;
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_wal_hook(db, empty_wal_after_commit, nullptr);
+    sqlite3_busy_handler(db, wait_in_short_steps, conn.get());
+    sqlite3_wal_hook(db, empty_wal_after_commit, conn.get());
     // A committed setting must survive a power cut of the recorder, not only a crash.
     if (conn->exec("PRAGMA synchronous = FULL") != 0)
         return nullptr;
@@ -270,18 +175,17 @@ std::unique_ptr<connection> open_file(const std::string& path, bool create) {
 }
 
 // The checked connection for path, or null (busy tells whether to try again).
-connection* connection_for(const std::string& path, const schema_def& schema, bool write,
-                           bool* busy) {
+connection* connection_for(const std::string& path, const file_def& file, bool write, bool* busy) {
     open_connection& entry = cache().open[path];
     if (!entry.conn) {
         register_fork_handlers();
-        entry.conn = open_file(path, write || schema.create_on_read);
-        entry.checked = nullptr;
+        entry.conn = open_file(path, write || file.create_on_read);
+        entry.checked = false;
     }
-    if (entry.conn && entry.checked != &schema) {
+    if (entry.conn && !entry.checked) {
         entry.conn->saw_busy = false;
-        if (check_schema(*entry.conn, schema) == 0) {
-            entry.checked = &schema;
+        if (check_layout(*entry.conn, file) == 0) {
+            entry.checked = true;
         } else {
             *busy = entry.conn->saw_busy;
             entry.conn.reset();
@@ -299,7 +203,7 @@ void pause_before_retry(int attempt) {
     usleep(static_cast<useconds_t>(1000 * (1 + (getpid() + attempt) % attempt)));
 }
 
-int run(const char* db, const schema_def& schema, bool write, const db_work& work) {
+int run(const char* db, const file_def& file, bool write, const db_work& work) {
     if (!db)
         return -1;
     std::string path = nvr::device_path(db);
@@ -308,7 +212,7 @@ int run(const char* db, const schema_def& schema, bool write, const db_work& wor
         if (attempt)
             pause_before_retry(attempt);
         bool busy = false;
-        connection* conn = connection_for(path, schema, write, &busy);
+        connection* conn = connection_for(path, file, write, &busy);
         if (!conn) {
             if (busy)
                 continue;
@@ -361,12 +265,12 @@ statement::~statement() {
     }
 }
 
-int run_read(const char* db, const schema_def& schema, const db_work& work) {
-    return run(db, schema, false, work);
+int run_read(const char* db, const file_def& file, const db_work& work) {
+    return run(db, file, false, work);
 }
 
-int run_write(const char* db, const schema_def& schema, const db_work& work) {
-    return run(db, schema, true, work);
+int run_write(const char* db, const file_def& file, const db_work& work) {
+    return run(db, file, true, work);
 }
 
 }  // namespace qvdb

@@ -1,14 +1,13 @@
-// Inside of the configuration database library: record tables described as data, the
-// connection cache with its schema check, transactions with retry, and row codecs that move a
-// record between its struct and its table. Only platform/qvdb includes this.
+// Inside of the configuration database library: the files, the connection cache with its layout
+// check, transactions with retry, and the codec that turns a record into its stored JSON body.
+// Only platform/qvdb, its tests and its tool (tools/qvdb_admin) include this.
 #pragma once
 
+#include <json-c/json.h>
 #include <sqlite3.h>
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,97 +17,31 @@
 
 namespace qvdb {
 
-enum class field_kind { I32, U32, I64, U64, I32_ARRAY, U32_ARRAY, TEXT };
+// ---- Files ---------------------------------------------------------------------------------
+// Every file holds the same two tables: the records and the named parameters.
+//   rec   (kind TEXT, id INTEGER, sub INTEGER, body TEXT), key (kind, id, sub), WITHOUT ROWID
+//   param (key TEXT, value), key key, WITHOUT ROWID
+// Their schema text is constant (about 200 bytes), so no request pays for the number of kinds.
+inline constexpr int kLayoutVersion = 2;
 
-// One stored field of a record: its column name, where it lives in the struct and how.
-struct column_def {
-    const char* name;
-    size_t offset;
-    size_t size;  // bytes in the struct
-    field_kind kind;
-};
-
-#define QVDB_COLUMN_ENTRY(R, name, kind) \
-    ::qvdb::column_def{#name, offsetof(R, name), sizeof(R::name), ::qvdb::field_kind::kind},
-#define QVDB_COLUMN_I32(R, name, count) QVDB_COLUMN_ENTRY(R, name, I32)
-#define QVDB_COLUMN_U32(R, name, count) QVDB_COLUMN_ENTRY(R, name, U32)
-#define QVDB_COLUMN_I64(R, name, count) QVDB_COLUMN_ENTRY(R, name, I64)
-#define QVDB_COLUMN_U64(R, name, count) QVDB_COLUMN_ENTRY(R, name, U64)
-#define QVDB_COLUMN_I32_ARRAY(R, name, count) QVDB_COLUMN_ENTRY(R, name, I32_ARRAY)
-#define QVDB_COLUMN_U32_ARRAY(R, name, count) QVDB_COLUMN_ENTRY(R, name, U32_ARRAY)
-#define QVDB_COLUMN_TEXT(R, name, count) QVDB_COLUMN_ENTRY(R, name, TEXT)
-#define QVDB_COLUMN_PAD(R, name, count)
-#define QVDB_COLUMN(R, kind, name, count) QVDB_COLUMN_##kind(R, name, count)
-
-// The column table of a record, expanded from the same field list as its struct.
-#define QVDB_COLUMNS(record, FIELDS) \
-    inline constexpr ::qvdb::column_def record##_columns[] = {FIELDS(QVDB_COLUMN, record)};
-
-// A key column and the number of values it takes (0 .. limit-1). When a record field has the
-// key's name, that field is the key (filled on read, replaced by the key value on write);
-// otherwise the key exists only in the table (the single row of a settings table has id 0).
-struct key_def {
-    const char* name;
-    int limit;
-};
-
-constexpr int kMaxKeys = 2;
-using row_key = std::array<int, kMaxKeys>;
-
-struct table_def {
-    const char* name;
-    std::span<const column_def> columns;
-    size_t record_size;
-    std::array<key_def, kMaxKeys> keys;
-    int key_count;
-};
-
-// A table keyed by a slot or channel number, and a settings table of one row (id 0).
-constexpr table_def keyed_table(const char* name, std::span<const column_def> columns,
-                                size_t record_size, key_def key) {
-    return {name, columns, record_size, {key, key_def{nullptr, 0}}, 1};
-}
-constexpr table_def single_row_table(const char* name, std::span<const column_def> columns,
-                                     size_t record_size) {
-    return keyed_table(name, columns, record_size, {"id", 1});
-}
-
-// Factory values: a column's default (also given to rows created by an upgrade), the rows a new
-// database holds, and the named parameters a new device has.
-struct column_default {
-    const char* table;
-    const char* column;
-    const char* value;
-};
-struct factory_row {
-    const char* table;
-    row_key key;
-};
 struct factory_param {
     const char* key;
     const char* value;
+    on_reset reset;  // clear: a setting; keep: what the device is (model, channel count...)
 };
 
-// Everything one database file holds.
-struct schema_def {
-    std::span<const table_def* const> tables;
-    std::span<const column_default> defaults;
-    std::span<const factory_row> rows;
-    std::span<const factory_param> params;
-    bool has_params;
-    bool create_on_read;  // a read creates a missing file too (else only a write does)
+// What differs between the files.
+struct file_def {
+    file_kind kind;
+    std::span<const factory_param> params;  // inserted when the file is made
+    bool create_on_read;                    // a read creates a missing file too
+    const char* old_user_kind;              // kind of the rows of an older file's "user" table
+    const char* extra_table;                // CREATE statement of a table of its own, or null
 };
 
-const schema_def& config_schema();
-const schema_def& oem_schema();
-const table_def* find_table(const schema_def& schema, std::string_view name);
-const column_def* find_column(const table_def& table, std::string_view name);
-// The factory value of a column as an SQL literal ("0", "''", "'[0,0]'", "'pool.ntp.org'").
-std::string default_literal(const schema_def& schema, const table_def& table,
-                            const column_def& column);
-// A number that changes whenever a table, column or factory parameter is added; kept in
-// PRAGMA user_version so that an up-to-date file is recognised with one read.
-int schema_version(const schema_def& schema);
+const file_def& file_of(file_kind kind);
+// The named parameters that are settings: a factory reset removes them.
+std::span<const char* const> setting_params();
 
 // One open database file with its prepared statements.
 class connection {
@@ -126,6 +59,8 @@ class connection {
     // Records a result code; remembers that the database was busy so the caller retries.
     int note(int rc);
     bool saw_busy = false;
+    // While false the busy handler gives up at once (the checkpoint after a commit).
+    bool may_wait = true;
 
   private:
     sqlite3* db_;
@@ -153,32 +88,56 @@ class statement {
 
 using db_work = std::function<int(connection&)>;
 
-// Runs `work` on the connection of the device path `db` (opened, checked against the schema
+// Runs `work` on the connection of the device path `db` (opened, brought to the current layout
 // and cached on first use), under the library's lock. A write runs inside BEGIN IMMEDIATE and
 // commits only when work returns 0. Work that met a busy database is rolled back and run again.
 // Returns work's result, or -1 when the database cannot be used.
-int run_read(const char* db, const schema_def& schema, const db_work& work);
-int run_write(const char* db, const schema_def& schema, const db_work& work);
+int run_read(const char* db, const file_def& file, const db_work& work);
+int run_write(const char* db, const file_def& file, const db_work& work);
 
-// ---- Row codecs -------------------------------------------------------------------------------
-// "SELECT <key columns>, <record columns> FROM <table>" followed by tail.
-std::string select_sql(const table_def& table, std::string_view tail);
-// "WHERE k1 = ? AND k2 = ?" for the table's keys.
-std::string key_where(const table_def& table);
-// Fills rec (zeroed first) from the current row of a statement made by select_sql.
-void load_row(sqlite3_stmt* stmt, const table_def& table, void* rec);
-// Reads the row at key into rec: 1 found, 0 absent (rec zeroed, key fields set), -1 failure.
-int read_row(connection& conn, const table_def& table, const row_key& key, void* rec);
-// Inserts or updates the row at key with every record column.
-int write_row(connection& conn, const table_def& table, const row_key& key, const void* rec);
-// Writes rec at every key whose key `key_index` is a set bit of mask (the other key from base).
-int copy_row(connection& conn, const table_def& table, row_key base, int key_index, const void* rec,
-             uint64_t mask);
-// Reads the rows of a table with one key, in key order, into out[0..*count) (at most max).
-int read_all_rows(connection& conn, const table_def& table, void* out, int max, int* count);
-// Inserts the row at key with the columns' factory values when it is missing.
-int ensure_row(connection& conn, const table_def& table, const row_key& key);
-// Quotes a name for SQL ("name" with inner quotes doubled).
-std::string quoted(std::string_view name);
+// Brings an open file to the current layout: creates the tables, moves the rows of an older
+// layout's tables into them and drops those tables (inside the caller's transaction).
+int upgrade_layout(connection& conn, const file_def& file);
+// Inserts the file's factory parameters where missing.
+int add_factory_params(connection& conn, const file_def& file);
+
+// ---- Codec: record <-> stored body ----------------------------------------------------------
+// RAII for json-c objects.
+struct json_release {
+    void operator()(json_object* object) const { json_object_put(object); }
+};
+using json_ptr = std::unique_ptr<json_object, json_release>;
+
+// The body of a record: a JSON object with a member per stored field, named as the field.
+// Texts are cut to their width - 1; nested entries (schedule plans, action lists) are stored
+// only when set, each as an array of its index and its fields' values in declared order. Fields
+// named in `skip` (the key fields) are left out.
+json_ptr encode_record(const layout_def& layout, const void* record, const char* skip1 = nullptr,
+                       const char* skip2 = nullptr);
+std::string body_text(json_object* body);
+// Overlays the members of body on record (members it lacks keep what record holds).
+void decode_record(const layout_def& layout, json_object* body, void* record);
+// Parses a stored body; null when it is not a JSON object.
+json_ptr parse_body(const char* text, size_t length);
+// Checks a JSON object against a layout as the database tool takes it: every member is a field
+// of the layout with a value of the field's type. Returns "" or what is wrong.
+std::string check_body(const layout_def& layout, json_object* body);
+
+const field_def* find_field(const layout_def& layout, std::string_view name);
+
+// ---- Stored records -------------------------------------------------------------------------
+// The kind text a record is stored under: the store name of a family, else the kind's name.
+// Empty when store does not belong to kind or the key is outside its table.
+std::string stored_kind_name(const kind_def& kind, const char* store);
+// True when store (not null) is the kind's name or one of its family's numbered names.
+bool holds_store(const kind_def& kind, const char* store);
+bool key_in_table(const kind_def& kind, key k);
+// Reads one stored body into record (factory values first): 1 stored, 0 not, -1 failure.
+int load_record(connection& conn, const kind_def& kind, const std::string& name, key k,
+                void* record);
+int save_record(connection& conn, const kind_def& kind, const std::string& name, key k,
+                const void* record);
+// Writes a body as given (the migration), after checking the key.
+int save_body(connection& conn, const std::string& name, key k, const std::string& body);
 
 }  // namespace qvdb

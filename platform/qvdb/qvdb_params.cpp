@@ -18,7 +18,7 @@ int read_param(const char* db, const char* key, bool* found, Use use) {
     *found = false;
     if (!key)
         return -1;
-    return qvdb::run_read(db, qvdb::config_schema(), [&](connection& conn) {
+    return qvdb::run_read(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
         statement stmt(conn, "SELECT value FROM param WHERE key = ?");
         if (!stmt.ok())
             return -1;
@@ -38,7 +38,7 @@ template <class Bind>
 int store_param(const char* db, const char* key, Bind bind) {
     if (!key)
         return -1;
-    return qvdb::run_write(db, qvdb::config_schema(), [&](connection& conn) {
+    return qvdb::run_write(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
         statement stmt(conn,
                        "INSERT INTO param (key, value) VALUES (?, ?) "
                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");

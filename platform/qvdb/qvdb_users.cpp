@@ -2,14 +2,18 @@
 #include <cstring>
 
 #include "platform/qvdb/qvdb_engine.h"
-#include "platform/qvdb/qvdb_tables.h"
 
 using qvdb::connection;
-using qvdb::kOemUserTable;
-using qvdb::kUserTable;
+using qvdb::kOemUser;
+using qvdb::kUser;
 using qvdb::statement;
 
 namespace {
+
+// Enabled users, lowest id first; the name test is added where needed.
+constexpr const char* kEnabledUsers =
+    "SELECT id FROM rec WHERE kind = 'user' AND sub = 0 AND id BETWEEN 0 AND 99 "
+    "AND body ->> '$.enable' <> 0";
 
 bool valid_slot(int id) {
     return id >= 0 && id < kMaxUsers;
@@ -17,8 +21,7 @@ bool valid_slot(int id) {
 
 // The lowest slot that is not an enabled user, or -1 when all are taken.
 int lowest_free_slot(connection& conn) {
-    statement stmt(conn,
-                   "SELECT id FROM user WHERE enable <> 0 AND id BETWEEN 0 AND 99 ORDER BY id");
+    statement stmt(conn, std::string(kEnabledUsers) + " ORDER BY id");
     if (!stmt.ok())
         return -1;
     int candidate = 0;
@@ -31,6 +34,28 @@ int lowest_free_slot(connection& conn) {
     return valid_slot(candidate) ? candidate : -1;
 }
 
+// The lowest id of an enabled user named exactly `name`: 1 found, 0 none, -1 failure.
+int find_user_named(connection& conn, const char* name, int* id) {
+    statement stmt(conn,
+                   std::string(kEnabledUsers) + " AND body ->> '$.name' = ? ORDER BY id LIMIT 1");
+    if (!stmt.ok())
+        return -1;
+    sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
+    int rc = stmt.step();
+    if (rc == SQLITE_ROW) {
+        *id = sqlite3_column_int(stmt.get(), 0);
+        return 1;
+    }
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int store_in_free_slot(connection& conn, user_record* u, int* slot) {
+    *slot = lowest_free_slot(conn);
+    if (*slot < 0)
+        return -1;
+    return qvdb::save_record(conn, kUser, kUser.name, {*slot, 0}, u);
+}
+
 }  // namespace
 
 int read_user(const char* db, user_record* u) {
@@ -39,31 +64,18 @@ int read_user(const char* db, user_record* u) {
     int id = u->id;
     if (!valid_slot(id))
         return -1;
-    int rc = qvdb::run_read(db, qvdb::config_schema(), [&](connection& conn) {
-        return qvdb::read_row(conn, kUserTable, {id, 0}, u) < 0 ? -1 : 0;
-    });
-    if (rc != 0) {
-        std::memset(u, 0, sizeof *u);
-        u->id = id;
-    }
-    return rc;
+    return qvdb::status(qvdb::get(db, kUser, nullptr, {id, 0}, u));
 }
 
 int read_user_by_name(const char* db, user_record* u, const char* name) {
     if (!u || !name)
         return -1;
     user_record found{};
-    int rc = qvdb::run_read(db, qvdb::config_schema(), [&](connection& conn) {
-        statement stmt(conn, qvdb::select_sql(kUserTable,
-                                              "WHERE enable <> 0 AND name = ? AND id BETWEEN 0 "
-                                              "AND 99 ORDER BY id LIMIT 1"));
-        if (!stmt.ok())
+    int rc = qvdb::run_read(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
+        int id = -1;
+        if (find_user_named(conn, name, &id) != 1)
             return -1;
-        sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
-        if (stmt.step() != SQLITE_ROW)
-            return -1;
-        qvdb::load_row(stmt.get(), kUserTable, &found);
-        return 0;
+        return qvdb::load_record(conn, kUser, kUser.name, {id, 0}, &found) == 1 ? 0 : -1;
     });
     if (rc == 0)
         *u = found;
@@ -71,18 +83,13 @@ int read_user_by_name(const char* db, user_record* u, const char* name) {
 }
 
 int read_users(const char* db, user_record* users, int* count) {
-    if (!users || !count)
-        return -1;
-    *count = 0;
-    return qvdb::run_read(db, qvdb::config_schema(), [&](connection& conn) {
-        return qvdb::read_all_rows(conn, kUserTable, users, kMaxUsers, count);
-    });
+    return qvdb::get_all(db, kUser, nullptr, 0, users, kMaxUsers, count);
 }
 
 int read_user_count(const char* db) {
     int count = -1;
-    int rc = qvdb::run_read(db, qvdb::config_schema(), [&](connection& conn) {
-        statement stmt(conn, "SELECT count(*) FROM user WHERE enable <> 0 AND id BETWEEN 0 AND 99");
+    int rc = qvdb::run_read(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
+        statement stmt(conn, "SELECT count(*) FROM (" + std::string(kEnabledUsers) + ")");
         if (!stmt.ok() || stmt.step() != SQLITE_ROW)
             return -1;
         count = sqlite3_column_int(stmt.get(), 0);
@@ -95,38 +102,55 @@ int add_user(const char* db, user_record* u) {
     if (!u)
         return -1;
     int slot = -1;
-    int rc = qvdb::run_write(db, qvdb::config_schema(), [&](connection& conn) {
-        slot = lowest_free_slot(conn);
-        if (slot < 0)
-            return -1;
-        return qvdb::write_row(conn, kUserTable, {slot, 0}, u);
-    });
+    int rc = qvdb::run_write(db, qvdb::file_of(qvdb::file_kind::config),
+                             [&](connection& conn) { return store_in_free_slot(conn, u, &slot); });
     if (rc == 0)
         u->id = slot;
     return rc;
 }
 
+add_user_result add_user_if_new(const char* db, user_record* u) {
+    if (!u)
+        return kUserFailed;
+    add_user_result result = kUserFailed;
+    int slot = -1;
+    // Nothing is written for a used name or a full table: the work reports success so that the
+    // (empty) transaction commits, and the result tells which case it was.
+    int rc = qvdb::run_write(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
+        int id = -1;
+        int named = find_user_named(conn, u->name, &id);
+        if (named < 0)
+            return -1;
+        if (named == 1) {
+            result = kUserNameUsed;
+            return 0;
+        }
+        if (lowest_free_slot(conn) < 0) {
+            result = kUserTableFull;
+            return 0;
+        }
+        result = kUserAdded;
+        return store_in_free_slot(conn, u, &slot);
+    });
+    if (rc != 0)
+        return kUserFailed;
+    if (result == kUserAdded)
+        u->id = slot;
+    return result;
+}
+
 int write_user(const char* db, const user_record* u) {
     if (!u || !valid_slot(u->id))
         return -1;
-    return qvdb::run_write(db, qvdb::config_schema(), [&](connection& conn) {
-        return qvdb::write_row(conn, kUserTable, {u->id, 0}, u);
-    });
+    return qvdb::put(db, kUser, nullptr, {u->id, 0}, u);
 }
 
 int read_users_oem(const char* db, oem_user_record* users, int* count) {
-    if (!users || !count)
-        return -1;
-    *count = 0;
-    return qvdb::run_read(db, qvdb::oem_schema(), [&](connection& conn) {
-        return qvdb::read_all_rows(conn, kOemUserTable, users, kMaxUsers, count);
-    });
+    return qvdb::get_all(db, kOemUser, nullptr, 0, users, kMaxUsers, count);
 }
 
 int write_user_oem(const char* db, const oem_user_record* u) {
     if (!u || !valid_slot(u->id))
         return -1;
-    return qvdb::run_write(db, qvdb::oem_schema(), [&](connection& conn) {
-        return qvdb::write_row(conn, kOemUserTable, {u->id, 0}, u);
-    });
+    return qvdb::put(db, kOemUser, nullptr, {u->id, 0}, u);
 }

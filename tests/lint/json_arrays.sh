@@ -7,7 +7,7 @@ set -u
 cd "$1" || exit 2
 calls='json_object_(get_array|array_[a-z_]+)\s*\('
 found=$(grep -rnE "$calls" frontend core modules platform --include='*.cpp' --include='*.h' |
-        grep -v '^core/json_array\.cpp:')
+        grep -v '^core/json_array\.cpp:' | grep -v '^platform/qvdb/qvdb_codec\.cpp:')
 if [ -n "$found" ]; then
     echo "json-c array functions called outside core/json_array.cpp:"
     echo "$found"

@@ -1,6 +1,7 @@
-// Several processes at once: concurrent writers never lose a write or fail on a busy file, a
-// writer killed at any moment leaves a sound file holding a whole record, and a commit leaves
-// no WAL for the next process to read unless another reader still needs it.
+// Several processes at once: concurrent writers never lose a write or fail on a busy file,
+// concurrent read-modify-writes never lose an update, a writer killed at any moment leaves a
+// sound file holding a whole record, and a commit leaves no WAL for the next process to read
+// unless another reader still needs it.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,25 +18,12 @@
 
 namespace {
 
+using qvdb_test::exit_status;
 using qvdb_test::FreshDevice;
 using qvdb_test::RawDb;
+using qvdb_test::spawn;
 
 class ProcessTest : public FreshDevice {};
-
-// Runs body in a child process; the child's exit status is body's result (0 for success).
-pid_t spawn(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
-    return pid;
-}
-
-int exit_status(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 constexpr int kWriters = 12;
 constexpr int kWritesEach = 15;
@@ -87,11 +75,65 @@ TEST_F(ProcessTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(names.size(), static_cast<size_t>(kWriters));
 }
 
+constexpr int kUpdaters = 6;
+constexpr int kUpdatesEach = 25;
+
+// Each process adds 1 to the sensitivity of channel 9's motion record, and its own bit to the
+// trigger mask, many times: a lost update would show in the final sum.
+int concurrent_updater(int updater) {
+    int failures = 0;
+    for (int i = 0; i < kUpdatesEach; ++i) {
+        int rc = qvdb::update(kConfigDbPath, qvdb::kMotion, {9, 0}, [&](motion_record& motion) {
+            motion.sensitivity += 1;
+            motion.tri_channel_mask |= uint64_t{1} << (updater * 10 + i % 10);
+            return true;
+        });
+        if (rc != 0)
+            ++failures;
+    }
+    return failures;
+}
+
+TEST_F(ProcessTest, ConcurrentReadModifyWriteLosesNothing) {
+    std::vector<pid_t> children;
+    for (int updater = 0; updater < kUpdaters; ++updater) {
+        children.push_back(spawn([updater] { return concurrent_updater(updater); }));
+    }
+    for (pid_t child : children) EXPECT_EQ(exit_status(child), 0);
+    motion_record motion;
+    ASSERT_EQ(read_motion(kConfigDbPath, &motion, 9), 0);
+    EXPECT_EQ(motion.sensitivity, kUpdaters * kUpdatesEach);
+    EXPECT_EQ(motion.tri_channel_mask, (uint64_t{1} << (kUpdaters * 10)) - 1);
+    EXPECT_EQ(motion.interval, 20);
+}
+
+TEST_F(ProcessTest, ConcurrentAddsOfOneNameStoreOneUser) {
+    std::vector<pid_t> children;
+    for (int adder = 0; adder < 8; ++adder) {
+        children.push_back(spawn([] {
+            user_record u{};
+            u.enable = 1;
+            std::strcpy(u.name, "same");
+            add_user_result result = add_user_if_new(kConfigDbPath, &u);
+            return result == kUserAdded ? 0 : result == kUserNameUsed ? 1 : 2;
+        }));
+    }
+    int added = 0, refused = 0;
+    for (pid_t child : children) {
+        int status = exit_status(child);
+        added += status == 0;
+        refused += status == 1;
+    }
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(refused, 7);
+    EXPECT_EQ(read_user_count(kConfigDbPath), 1);
+}
+
 // The child writes time records 1, 2, 3, ... in a loop and reports each write through the pipe.
 [[noreturn]] void write_forever(int report) {
     time_record t{};
     for (int seed = 1;; ++seed) {
-        qvdb_test::fill_record(qvdb::kTimeTable, &t, seed);
+        qvdb_test::fill_record(qvdb::layout_of<time_record>::value, &t, seed);
         if (write_time(kConfigDbPath, &t) != 0)
             _exit(1);
         char written = 1;
@@ -130,7 +172,7 @@ TEST_F(ProcessTest, KilledWriterLeavesASoundFileWithAWholeRecord) {
         int seed = (back.ntp_enable - 1) / 1000;
         EXPECT_GE(seed, writes);
         time_record expected{};
-        qvdb_test::expected_record(qvdb::kTimeTable, &expected, seed);
+        qvdb_test::expected_record(qvdb::layout_of<time_record>::value, &expected, seed);
         EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << "seed " << seed;
         qvdb_close_all();
     }
@@ -154,12 +196,12 @@ TEST_F(ProcessTest, CommitEmptiesTheWalUnlessAReaderStillNeedsIt) {
     {
         RawDb reader;
         reader.exec("BEGIN");
-        EXPECT_EQ(reader.scalar("SELECT count(*) FROM user"), "1");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM rec WHERE kind = 'user'"), "1");
         user_record second = first;
         std::strcpy(second.name, "second");
         ASSERT_EQ(add_user(kConfigDbPath, &second), 0);
         EXPECT_GT(file_size(wal), 0);
-        EXPECT_EQ(reader.scalar("SELECT count(*) FROM user"), "1");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM rec WHERE kind = 'user'"), "1");
         reader.exec("COMMIT");
     }
     EXPECT_EQ(read_user_count(kConfigDbPath), 2);
@@ -168,7 +210,7 @@ TEST_F(ProcessTest, CommitEmptiesTheWalUnlessAReaderStillNeedsIt) {
     qvdb_close_all();
     RawDb raw;
     EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(raw.column("SELECT name FROM user ORDER BY id"),
+    EXPECT_EQ(raw.column("SELECT body ->> '$.name' FROM rec WHERE kind = 'user' ORDER BY id"),
               (std::vector<std::string>{"first", "second"}));
 }
 

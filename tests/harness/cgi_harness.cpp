@@ -114,9 +114,9 @@ struct ArgumentVector {
 };
 
 // Starts the program with its standard input, output and error on the pipes.
-pid_t spawn_on_pipes(const std::string& program, Environment& environment, Pipe& in, Pipe& out,
-                     Pipe& err) {
-    ArgumentVector command(launch_command(program));
+pid_t spawn_on_pipes(const std::string& program, const std::vector<std::string>& arguments,
+                     Environment& environment, Pipe& in, Pipe& out, Pipe& err) {
+    ArgumentVector command(launch_command(program, arguments));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
@@ -327,7 +327,7 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root) {
     CgiResult result;
     std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
     Pipe in, out, err;
-    pid_t pid = spawn_on_pipes(program, environment, in, out, err);
+    pid_t pid = spawn_on_pipes(program, request.arguments, environment, in, out, err);
     if (pid < 0) {
         ADD_FAILURE() << "cannot start " << program;
         return result;

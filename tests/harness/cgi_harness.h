@@ -104,8 +104,9 @@ struct CgiRequest {
     std::string remote_addr = "192.168.1.100";
     std::string http_host = "192.168.1.10";
     std::vector<std::pair<std::string, std::string>> extra_env;
-    std::string body;        // standard input
-    std::string executable;  // empty: the built nvr.cgi
+    std::string body;                    // standard input
+    std::string executable;              // empty: the built nvr.cgi
+    std::vector<std::string> arguments;  // after the program name
 };
 
 CgiRequest get_request(std::string path_info, std::string query_string = "");

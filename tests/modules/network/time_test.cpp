@@ -84,9 +84,9 @@ TEST_F(TimeTest, SetStoresAnswersOkSetsTheClockThenReports) {
 
     JsonPtr stored = stored_time();
     EXPECT_EQ(json_object_to_json_string(stored.get()),
-              json_c_text(R"({"ntpEnable": 0, "dstEnable": 1, "timeZone": "CST-8",
-                  "timeZoneName": "Beijing", "ntpServer": "time.example.org", "syncEnable": 1,
-                  "syncInterval": 120, "syncPc": 1})"));
+              json_c_text(R"({"ntp_enable": 0, "dst_enable": 1, "time_zone": "CST-8",
+                  "time_zone_name": "Beijing", "ntp_server": "time.example.org", "sync_enable": 1,
+                  "sync_interval": 120, "sync_pc": 1})"));
 
     std::vector<DaemonMessage> sent = sent_messages();
     ASSERT_EQ(types_of(sent), (std::vector<int32_t>{1701, 1711, 3485}));
@@ -153,20 +153,20 @@ TEST_P(TimeStored, TextsAreCutToTheirFieldsAndAbsentOnesRenderNull) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeStored,
     ::testing::Values(
-        StoredCase{"NoNtpServer", with_members(R"("ntpEnable": 1)"), "ntpServer", "(null)"},
+        StoredCase{"NoNtpServer", with_members(R"("ntpEnable": 1)"), "ntp_server", "(null)"},
         StoredCase{
             "LongTimeZone",
             R"({"ntpEnable": 1, "dstEnable": 0, "timeZone": ")" + std::string(40, 'z') +
                 R"(", "timeZoneName": "n", "syncEnable": 0, "syncInterval": 0, "syncPc": 0})",
-            "timeZone", std::string(31, 'z')},
+            "time_zone", std::string(31, 'z')},
         StoredCase{"LongZoneName",
                    R"({"ntpEnable": 1, "dstEnable": 0, "timeZone": "t", "timeZoneName": ")" +
                        std::string(33, 'n') +
                        R"(", "syncEnable": 0, "syncInterval": 0, "syncPc": 0})",
-                   "timeZoneName", std::string(31, 'n')},
+                   "time_zone_name", std::string(31, 'n')},
         StoredCase{"LongNtpServer",
                    with_members(R"("ntpEnable": 1, "ntpServer": ")" + std::string(70, 's') + "\""),
-                   "ntpServer", std::string(63, 's')}),
+                   "ntp_server", std::string(63, 's')}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TimeTest, IntegersGivenAsDigitTextsAreAccepted) {
@@ -175,8 +175,8 @@ TEST_F(TimeTest, IntegersGivenAsDigitTextsAreAccepted) {
         R"( "syncEnable": "1", "syncInterval": "600", "syncPc": "0"})";
     ASSERT_EQ(post("/7001", request).out, text_answer("OK"));
     JsonPtr stored = stored_time();
-    EXPECT_EQ(int_member(stored.get(), "ntpEnable"), 1);
-    EXPECT_EQ(int_member(stored.get(), "syncInterval"), 600);
+    EXPECT_EQ(int_member(stored.get(), "ntp_enable"), 1);
+    EXPECT_EQ(int_member(stored.get(), "sync_interval"), 600);
 }
 
 // Refused requests: no answer, nothing stored, nothing sent.
@@ -215,7 +215,7 @@ TEST_P(TimeDaemonSilent, AppendsTheJsonErrorAfterOkAndStillReports) {
     std::vector<DaemonMessage> sent = sent_messages();
     ASSERT_EQ(types_of(sent), (std::vector<int32_t>{1701, 3485}));
     expect_log_record(sent[1], 225, 900, "admin");
-    EXPECT_EQ(int_member(stored_time().get(), "syncInterval"), 120);
+    EXPECT_EQ(int_member(stored_time().get(), "sync_interval"), 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeDaemonSilent,
@@ -230,7 +230,7 @@ TEST_F(TimeTest, SetByGetWithEncodedQuotes) {
         "%22syncPc%22:0}";
     CgiResult result = get("/7001", query);
     EXPECT_EQ(result.out, text_answer("OK"));
-    EXPECT_EQ(text_member(stored_time().get(), "timeZone"), "GMT-1");
+    EXPECT_EQ(text_member(stored_time().get(), "time_zone"), "GMT-1");
     EXPECT_EQ(types_of(sent_messages()), (std::vector<int32_t>{1701, 1711, 3485}));
 }
 

@@ -71,18 +71,23 @@ void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t p
 
 std::string ModuleTest::db(const std::string& commands) {
     CgiRequest request;
-    request.executable = MODULES_DB_TOOL;
+    request.executable = QVDB_ADMIN_PATH;
+    request.arguments = {"-"};
     request.body = commands;
     CgiResult result = run_cgi(request);
-    EXPECT_EQ(result.exit_status, 0) << "modules_db_tool: " << result.err;
+    EXPECT_EQ(result.exit_status, 0) << "qvdb_admin: " << result.err;
     return result.out;
 }
 
+std::vector<JsonPtr> ModuleTest::stored(const std::string& kind) {
+    std::vector<JsonPtr> records;
+    std::istringstream lines(db("dump " + kind + "\n"));
+    for (std::string line; std::getline(lines, line);) records.push_back(parse_json(line));
+    return records;
+}
+
 std::vector<JsonPtr> ModuleTest::stored_users() {
-    std::vector<JsonPtr> users;
-    std::istringstream lines(db("dump_users\n"));
-    for (std::string line; std::getline(lines, line);) users.push_back(parse_json(line));
-    return users;
+    return stored("user");
 }
 
 JsonPtr ModuleTest::stored_user(int id) {
@@ -112,11 +117,16 @@ std::vector<DaemonMessage> ModuleTest::sent_messages() {
 }
 
 JsonPtr ModuleTest::stored_time() {
-    return parse_json(db("dump_time\n"));
+    return parse_json(db("dump time\n"));
 }
 
+// The tool answers a missing key with exit status 1 and no output: "<missing>".
 std::string ModuleTest::stored_param(const std::string& key) {
-    std::string value = db("get_param " + key + "\n");
+    CgiRequest request;
+    request.executable = QVDB_ADMIN_PATH;
+    request.arguments = {"get-param", key};
+    CgiResult result = run_cgi(request);
+    std::string value = result.exit_status == 0 ? result.out : "<missing>";
     if (!value.empty() && value.back() == '\n')
         value.pop_back();
     return value;

@@ -1,5 +1,5 @@
 // Shared pieces of the module tests: the expected bytes of answers, the database of the test's
-// device root (through modules_db_tool), and readings of JSON answers.
+// device root (through the database tool), and readings of JSON answers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,9 +49,13 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class ModuleTest : public nvr::test::CgiTest {
   protected:
-    // Runs modules_db_tool on the commands in this test's device root; its standard output.
+    // Runs the database tool (qvdb_admin) on the commands, one per line, in this test's device
+    // root; its standard output. Records use their stored field names:
+    //   put user 3 {"enable": 1, "name": "eve"}     set-param max_cameras 16
     std::string db(const std::string& commands);
-    // Every stored user slot (dump_users), as JSON objects.
+    // Every stored record of a kind (as "dump <kind>" prints them), as JSON objects.
+    std::vector<JsonPtr> stored(const std::string& kind);
+    // Every stored user slot, as JSON objects.
     std::vector<JsonPtr> stored_users();
     JsonPtr stored_user(int id);
     JsonPtr stored_time();

@@ -18,15 +18,15 @@ constexpr char kDigest[] = "5f4dcc3b5aa765d61d8327deb882cf99";
 constexpr char kDigestUpper[] = "5F4DCC3B5AA765D61D8327DEB882CF99";
 
 const std::string kUsers =
-    std::string(R"(user {"id": 0, "enable": 1, "name": "admin", "password": ")") + kDigest +
-    R"(", "type": 1, "permission": -1, "remotePermission": 7, "localLiveView": 1,)"
-    R"( "localShutdown": 2, "remoteLiveView": 3, "remoteShutdown": 4, "localliveview": "1011",)"
+    std::string(R"(put user {"id": 0, "enable": 1, "name": "admin", "password": ")") + kDigest +
+    R"(", "type": 1, "permission": -1, "remote_permission": 7, "local_live_view": 1,)"
+    R"( "local_shutdown": 2, "remote_live_view": 3, "remote_shutdown": 4, "localliveview": "1011",)"
     R"( "localplayback": "01", "remoteliveview": "1", "remoteplayback": "0"})"
     "\n"
-    R"(user {"id": 1, "enable": 1, "name": "viewer3", "password": ")" +
+    R"(put user {"id": 1, "enable": 1, "name": "viewer3", "password": ")" +
     kDigest + R"(", "type": 3})" +
     "\n"
-    R"(user {"id": 2, "enable": 0, "name": "gone", "password": ")" +
+    R"(put user {"id": 2, "enable": 0, "name": "gone", "password": ")" +
     kDigest + R"(", "type": 0})" + "\n";
 
 std::string login(const std::string& name, const std::string& md5) {
@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LoginTest, SuccessAnswersThirtyFourKeysInOrder) {
-    db("param failover_mode 3\nparam hardware_version V2.0\nparam software_version 9.9.9\n"
-       "param model NVR-16\n");
+    db("set-param failover_mode 3\nset-param hardware_version V2.0\nset-param software_version "
+       "9.9.9\n"
+       "set-param model NVR-16\n");
     JsonPtr answer = login_answer(login("admin", kDigest));
     ASSERT_TRUE(answer);
     EXPECT_EQ(keys_of(answer.get()), (std::vector<std::string>{"type",
@@ -170,7 +171,7 @@ TEST_F(LoginTest, DeviceFactsDefaultWhenNotStored) {
 TEST_F(LoginTest, SameChannelIsOneOnlyForTheValueTwo) {
     const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 0}, {"2", 1}, {"3", 0}};
     for (const auto& [stored, answered] : cases) {
-        db(std::string("param same_channel_exist ") + stored + "\n");
+        db(std::string("set-param same_channel_exist ") + stored + "\n");
         JsonPtr answer = login_answer(login("admin", kDigest));
         ASSERT_TRUE(answer);
         EXPECT_EQ(int_member(answer.get(), "sameChannel"), answered) << "stored " << stored;
@@ -203,7 +204,7 @@ TEST_F(LoginTest, SuccessIsLoggedUnderTheSignedInName) {
 // A user added without a name or password is stored with the text "(null)" in both: a login
 // that sends neither must not sign in as that user.
 TEST_F(LoginTest, AbsentNameAndDigestDoNotMatchTheNullRendering) {
-    db(R"j(user {"id": 5, "enable": 1, "name": "(null)", "password": "(null)", "type": 0})j"
+    db(R"j(put user {"id": 5, "enable": 1, "name": "(null)", "password": "(null)", "type": 0})j"
        "\n");
     EXPECT_EQ(post("/1000", "{}").out, text_answer(json_c_text(R"({"type": -1})")));
     EXPECT_EQ(post("/1000", R"j({"userName": "(null)"})j").out,
@@ -214,9 +215,9 @@ TEST_F(LoginTest, AbsentNameAndDigestDoNotMatchTheNullRendering) {
 // A deleted user's slot, enabled again by a change that carried only its id, holds an empty
 // name and digest: it must not open a session for an empty login.
 TEST_F(LoginTest, ReenabledFreeSlotDoesNotSignInWithAnEmptyNameOrDigest) {
-    db(R"(user {"id": 5, "enable": 1, "name": "", "password": "", "type": 0})"
+    db(R"(put user {"id": 5, "enable": 1, "name": "", "password": "", "type": 0})"
        "\n"
-       R"(user {"id": 6, "enable": 1, "name": "nodigest", "password": "", "type": 0})"
+       R"(put user {"id": 6, "enable": 1, "name": "nodigest", "password": "", "type": 0})"
        "\n");
     for (const std::string& request : {login("", ""), login("", kDigest), login("nodigest", "")}) {
         EXPECT_EQ(post("/1000", request).out, text_answer(json_c_text(R"({"type": -1})")))

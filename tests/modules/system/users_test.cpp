@@ -27,7 +27,7 @@ std::vector<std::string> user_list_keys() {
 
 std::string user_line(int id, const std::string& name, int enable = 1,
                       const std::string& more = "") {
-    return R"(user {"id": )" + std::to_string(id) + R"(, "enable": )" + std::to_string(enable) +
+    return R"(put user {"id": )" + std::to_string(id) + R"(, "enable": )" + std::to_string(enable) +
            R"(, "name": ")" + name + R"(", "password": "d)" + std::to_string(id) + "\"" + more +
            "}\n";
 }
@@ -36,6 +36,16 @@ const std::string kNewUser =
     R"({"type": 1, "permission": 0, "remotePermission": -1, "name": "bob", "password": "abcd",)"
     R"( "localliveview": "1011", "localplayback": "0", "remoteliveview": ")" +
     std::string(40, '1') + R"(", "remoteplayback": "01", "localEvent": 1, "remoteShutdown": 5})";
+
+// n enabled users "user0".. in slots 0..n-1.
+std::string enabled_users(int n) {
+    std::string lines;
+    for (int id = 0; id < n; ++id) {
+        lines += "put user " + std::to_string(id) + R"( {"enable": 1, "name": "user)" +
+                 std::to_string(id) + "\"}\n";
+    }
+    return lines;
+}
 
 int64_t mask(json_object* user, int index) {
     return json_object_get_int64(
@@ -48,8 +58,8 @@ class UsersTest : public ModuleTest {};
 
 TEST_F(UsersTest, ListShowsUsersInUseWithStoredDigests) {
     db(user_line(0, "admin", 1,
-                 R"(, "type": 0, "permission": -1, "remotePermission": 3,)"
-                 R"( "localCamera": 1, "remoteStatus": 1, "localliveview": "11")") +
+                 R"(, "type": 0, "permission": -1, "remote_permission": 3,)"
+                 R"( "local_camera": 1, "remote_status": 1, "localliveview": "11")") +
        user_line(1, "old", 0) + user_line(2, "eve"));
     CgiResult result = get("/6070");
     ASSERT_EQ(result.out.substr(0, kJsonHeader.size()), kJsonHeader);
@@ -91,10 +101,10 @@ TEST_F(UsersTest, AddStoresTheUserAnswersItsSlotAndReports) {
     EXPECT_EQ(text_member(bob.get(), "password"), "abcd");
     EXPECT_EQ(int_member(bob.get(), "type"), 1);
     EXPECT_EQ(int_member(bob.get(), "permission"), 0);
-    EXPECT_EQ(int_member(bob.get(), "remotePermission"), -1);
-    EXPECT_EQ(int_member(bob.get(), "localEvent"), 1);
-    EXPECT_EQ(int_member(bob.get(), "remoteShutdown"), 5);
-    EXPECT_EQ(int_member(bob.get(), "localLiveView"), 0);
+    EXPECT_EQ(int_member(bob.get(), "remote_permission"), -1);
+    EXPECT_EQ(int_member(bob.get(), "local_event"), 1);
+    EXPECT_EQ(int_member(bob.get(), "remote_shutdown"), 5);
+    EXPECT_EQ(int_member(bob.get(), "local_live_view"), 0);
     EXPECT_EQ(text_member(bob.get(), "remoteliveview"), std::string(40, '1'));
     EXPECT_EQ(mask(bob.get(), 0), 0b1101);      // "1011": bits 0, 2, 3
     EXPECT_EQ(mask(bob.get(), 1), 0);           // "0"
@@ -125,7 +135,7 @@ TEST_F(UsersTest, AddCutsTextsToTheirFields) {
 }
 
 TEST_F(UsersTest, AddToAFullTableAnswersFailedFullBeforeParsing) {
-    db("users 100\n");
+    db(enabled_users(100));
     for (const std::string& body : {kNewUser, std::string("{not json")}) {
         EXPECT_EQ(post("/6071", body).out, text_answer("FAILED_FULL")) << body;
     }
@@ -196,7 +206,7 @@ class UsersChangeTest : public UsersTest {
     void SetUp() override {
         UsersTest::SetUp();
         db(user_line(2, "carol", 1,
-                     R"(, "type": 1, "permission": 4, "remotePermission": 5, "localEvent": 1,)"
+                     R"(, "type": 1, "permission": 4, "remote_permission": 5, "local_event": 1,)"
                      R"( "localliveview": "1100", "remoteplayback": "1")") +
            user_line(3, "dave"));
     }
@@ -229,9 +239,9 @@ TEST_F(UsersChangeTest, AbsentMembersPermissionsAndMasksKeepTheirValues) {
     EXPECT_EQ(text_member(carol.get(), "password"), "new");
     EXPECT_EQ(int_member(carol.get(), "type"), 2);
     EXPECT_EQ(int_member(carol.get(), "permission"), 4);
-    EXPECT_EQ(int_member(carol.get(), "remotePermission"), 5);
-    EXPECT_EQ(int_member(carol.get(), "localEvent"), 1);
-    EXPECT_EQ(int_member(carol.get(), "remoteCamera"), 1);
+    EXPECT_EQ(int_member(carol.get(), "remote_permission"), 5);
+    EXPECT_EQ(int_member(carol.get(), "local_event"), 1);
+    EXPECT_EQ(int_member(carol.get(), "remote_camera"), 1);
     EXPECT_EQ(text_member(carol.get(), "localliveview"), "0011");
     EXPECT_EQ(text_member(carol.get(), "remoteplayback"), "1");
     EXPECT_EQ(mask(carol.get(), 0), 0);  // the masks stay as stored
@@ -288,10 +298,10 @@ TEST_F(UsersTest, FactoryListAnswersNothingWithoutTheFactoryDatabase) {
 }
 
 TEST_F(UsersTest, FactoryListShowsTheFactoryUsersInUse) {
-    db(R"(oem_user {"id": 0, "enable": 1, "name": "admin", "password": "p0", "type": 0,)"
-       R"( "permission": -1, "remotePermission": 2})"
+    db(R"(put oem_user {"id": 0, "enable": 1, "name": "admin", "password": "p0", "type": 0,)"
+       R"( "permission": -1, "remote_permission": 2})"
        "\n"
-       R"(oem_user {"id": 1, "enable": 0, "name": "off", "password": "p1"})"
+       R"(put oem_user {"id": 1, "enable": 0, "name": "off", "password": "p1"})"
        "\n");
     EXPECT_EQ(get("/6074").out, json_answer(json_c_text(R"([{"id": 0, "enable": 1, "name": "admin",
                   "password": "p0", "type": 0, "permission": -1, "remotePermission": 2}])")));

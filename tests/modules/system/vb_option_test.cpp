@@ -80,7 +80,7 @@ TEST_F(ModuleTest, VbOptionsBeyondTheLimitChangeNothing) {
 }
 
 TEST_F(ModuleTest, VbSoftVersionAnswersTheStoredVersion) {
-    db("param software_version 8.1.2.3\n");
+    db("set-param software_version 8.1.2.3\n");
     EXPECT_EQ(get("/vb.htm", "softversion").out, text_answer("8.1.2.3"));
 }
 
@@ -125,7 +125,7 @@ class OemCleanTest : public ModuleTest {
         std::string command = "tar -czf '" + archive + "' -C '" + pages + "' index.html";
         ASSERT_EQ(std::system(command.c_str()), 0);
         write_file(device_path("/opt/app/www/index.html"), "oem page");
-        db("param oem_type 3\n");
+        db("set-param oem_type 3\n");
     }
 };
 

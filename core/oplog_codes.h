@@ -30,6 +30,7 @@ enum class LogOperation : int64_t {
 };
 
 enum class LogArea : int32_t {
+    None = 0,  // the record names no area
     System = 900,
     CameraAdd = 901,
     CameraDelete = 902,

@@ -42,6 +42,14 @@ AnswerRow accept() {
     return {M::kFacts.type, kNoReply, {}};
 }
 
+// A declared message sent without waiting that changes what the stand-in keeps: recorded, the
+// effect run on its payload (its result unused), never answered.
+template <DeclaredMessage M>
+AnswerRow accept_with(AnswerBuilder effect) {
+    static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
+    return {M::kFacts.type, kNoReply, {}, effect};
+}
+
 // An area's rows, added to the table when the program starts.
 class AnswerRows {
   public:

@@ -2,6 +2,8 @@
 // the alarm sound files, display, maintenance, automatic reboot, UPnP, and what the device is.
 #pragma once
 
+#include <functional>
+
 #include "platform/qvdb/qvdb_functions.h"
 
 constexpr int kMaxUsers = 100;
@@ -266,12 +268,21 @@ int read_user_count(const char* db);
 int add_user(const char* db, user_record* u);
 // What add_user_if_new did.
 enum add_user_result { kUserAdded = 0, kUserNameUsed = 1, kUserTableFull = 2, kUserFailed = -1 };
-// Like add_user, but stores nothing when an enabled user already has u->name: the name check,
-// the slot search and the write are one transaction, so two concurrent adds of one name cannot
-// both succeed.
-add_user_result add_user_if_new(const char* db, user_record* u);
+// Like add_user, but stores nothing when an enabled user already has u->name (or, when given,
+// the name `also_taken`: a page that compares names on a prefix passes the prefix): the name
+// check, the slot search and the write are one transaction, so two concurrent adds of one name
+// cannot both succeed.
+add_user_result add_user_if_new(const char* db, user_record* u, const char* also_taken = nullptr);
 // Stores *u into slot u->id (0..99, else -1).
 int write_user(const char* db, const user_record* u);
+// Reads slot id (a slot never written reads as a free one), lets change() edit it and, when
+// change returns true, writes it back, in one transaction: concurrent changes of one user lose
+// nothing. When `name` is given and an enabled user other than id has that name, nothing is
+// written. change() may run more than once (a busy database runs the work again), each time on
+// a fresh read. Returns 0 (written or left as it was), kUserNameUsed, or -1 (failure, or an id
+// outside 0..99).
+int update_user(const char* db, int id, const char* name,
+                const std::function<bool(user_record&)>& change);
 // Fills users[0..*count) with the factory users of the preset database, in id order; at most
 // 100. -1 when the file does not exist (it is never created by reading).
 int read_users_oem(const char* db, oem_user_record* users, int* count);

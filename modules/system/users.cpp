@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
@@ -146,7 +147,7 @@ int on_set_user_info(char* text) {
 }
 
 // "/6073": {"id": 0..99, "type": 0..3} → "OK"; the slot is freed (a zeroed record keeping its
-// id). A failed check: no answer.
+// id) and the user's sessions end. A failed check: no answer.
 int on_del_user_info(char* text) {
     std::optional<user_fields::del_user_request> target =
         decode_checked<user_fields::del_user_request>(text, user_fields::kDelUserRequest);
@@ -155,6 +156,7 @@ int on_del_user_info(char* text) {
     user_record freed{};
     freed.id = target->id;
     write_user(kConfigDbPath, &freed);
+    close_sessions_of(target->id);
     kSystemLink.tell(user_changed_msg{target->id});
     kSystemLink.log(LogOperation::SettingsChanged, LogArea::UserDeleted);
     answer_text("OK");

@@ -21,7 +21,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
     -DNVR_SANITIZE=OFF -DNVR_DEVICE_BUILD=OFF -DNVR_FUZZ=OFF -DNVR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target nvr_cgi daemon_standin
+cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin
 
 rm -rf "$work"
 mkdir -p "$work/bin" "$root/mnt/nand/app" "$root/var/run" "$root/tmp" "$root/dev/shm"
@@ -55,6 +55,8 @@ run_cgi() {  # method path body [emulator options...]
         REQUEST_METHOD="$method" PATH_INFO="$path" CONTENT_TYPE=application/json \
         CONTENT_LENGTH=${#body} REMOTE_ADDR=127.0.0.1 "$emulator" "$@" "$work/bin/nvr.cgi"
 }
+# "/7000" without the request check, as the x86-64 row it stands next to.
+NVR_ROOT=$root "$emulator" "$build/tools/qvdb_admin/qvdb_admin" set-param session_check 0
 time_body='{"ntpEnable":1,"dstEnable":0,"timeZone":"GMT+08:00","timeZoneName":"Asia/Shanghai","ntpServer":"pool.ntp.org","syncEnable":1,"syncInterval":1440,"syncPc":0}'
 run_cgi POST /7001 "$time_body" >/dev/null
 run_cgi GET /7000 "" | grep -q '"syncPc"' || {

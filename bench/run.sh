@@ -21,7 +21,8 @@ results=$repo/bench/results.md
 
 # --- what the run needs ----------------------------------------------------------------------
 install_missing() {
-    local packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev binutils lighttpd wrk)
+    local packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev nettle-dev binutils
+                    lighttpd wrk)
     [ "$profile" = 0 ] || packages+=(valgrind)
     local missing=() package
     for package in "${packages[@]}"; do
@@ -77,23 +78,28 @@ strip "$work"/bin/*
 "$runner" prepare-floor "$root/bench_floor.db"
 
 bench_user=bench
+login_user=bench-login  # signs in at every run of its case: its sessions rotate, bench's stay
 bench_digest=$(printf '%s' 'bench-password' | md5sum | cut -d' ' -f1)
 time_body='{"ntpEnable":1,"dstEnable":0,"timeZone":"GMT+08:00","timeZoneName":"Asia/Shanghai","ntpServer":"pool.ntp.org","syncEnable":1,"syncInterval":1440,"syncPc":0}'
-login_body="{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}"
+login_body="{\"userName\":\"$login_user\",\"md5\":\"$bench_digest\"}"
 refused_body="{\"userName\":\"$bench_user\",\"md5\":\"00000000000000000000000000000000\"}"
 
+cookie=  # the bench user's session, once signed in
 run_cgi_once() {  # method path body: one request outside the measurements
     printf '%s' "$3" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
         REQUEST_METHOD="$1" PATH_INFO="$2" CONTENT_TYPE=application/json \
-        CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 "$work/bin/nvr.cgi"
+        CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 HTTP_COOKIE="$cookie" "$work/bin/nvr.cgi"
 }
 
 records=0
 if [ "$have_nvr" = 1 ]; then
     # Every record kind at every key, as a recorder whose every page was saved; then the user.
     records=$(NVR_ROOT=$root "$build/bench/bench_fill_config")
-    NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$bench_user" "$bench_digest" 0 \
-        >/dev/null
+    for user in "$bench_user" "$login_user"; do
+        NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$user" "$bench_digest" 0 \
+            >/dev/null
+    done
+    NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" set-param session_check 1
     "$build/tools/daemon_standin/daemon_standin" --root "$root" 2>"$work/standin.log" &
     standin_pid=$!
     for _ in $(seq 100); do
@@ -106,8 +112,18 @@ if [ "$have_nvr" = 1 ]; then
         cat "$work/standin.log"
         exit 1
     }
-    # The time record through the product itself, so that "/7000" reads a stored record.
+    # The bench user's session (the cookie is sent without a blank: the cases' env is split at
+    # blanks), then the time record through the product itself, so that "/7000" reads a stored
+    # record.
+    session=$(run_cgi_once POST /1000 "{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}" |
+        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p')
+    cookie="userName=$bench_user;sessionId=$session"
     run_cgi_once POST /7001 "$time_body" >/dev/null
+    # The same configuration with the request check off, for "/7000" without the check.
+    unchecked=$work/root-unchecked
+    mkdir -p "$unchecked/mnt/nand" "$unchecked/var/run" "$unchecked/tmp"
+    cp -r "$root/mnt/nand/app" "$unchecked/mnt/nand/app"
+    NVR_ROOT=$unchecked "$build/tools/qvdb_admin/qvdb_admin" set-param session_check 0
 fi
 
 # --- process cost: every case a fresh process, CGI environment, interleaved runs ---------------
@@ -121,15 +137,21 @@ cases=$work/cases.tsv
         "$work/bin/floor_static.cgi"
     if [ "$have_nvr" = 1 ]; then
         nvr=$work/bin/nvr.cgi
-        printf 'nvr.cgi /7000\t%d\t"syncPc"\t%s\tGET\t/7000\t-\n' "$runs" "$nvr"
-        printf 'nvr.cgi /6070\t%d\t"%s"\t%s\tGET\t/6070\t-\n' "$runs" "$bench_user" "$nvr"
-        printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
-            "$runs" "$nvr" "$refused_body"
+        signed_in="HTTP_COOKIE=$cookie"
+        printf 'nvr.cgi /7000\t%d\t"syncPc"\t%s\tGET\t/7000\t-\t\tNVR_ROOT=%s\n' "$runs" \
+            "$nvr" "$unchecked"
+        printf 'nvr.cgi /7000 signed in\t%d\t"syncPc"\t%s\tGET\t/7000\t-\t\t%s\n' "$runs" \
+            "$nvr" "$signed_in"
+        printf 'nvr.cgi /6070\t%d\t"%s"\t%s\tGET\t/6070\t-\t\t%s\n' "$runs" "$bench_user" \
+            "$nvr" "$signed_in"
+        # Refused from an address of its own: its failures delay that address only.
+        printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\t%s\n' \
+            "$runs" "$nvr" "$refused_body" "REMOTE_ADDR=127.0.0.2"
         printf 'nvr.cgi /1000 signed in\t%d\t"sessionId"\t%s\tPOST\t/1000\tapplication/json\t%s\n' \
             "$runs" "$nvr" "$login_body"
         printf 'nvr.cgi unknown id /9999\t%d\t-\t%s\tGET\t/9999\t-\n' "$runs" "$nvr"
-        printf 'nvr.cgi /7001\t%d\tOK\t%s\tPOST\t/7001\tapplication/json\t%s\n' \
-            "$writes" "$nvr" "$time_body"
+        printf 'nvr.cgi /7001\t%d\tOK\t%s\tPOST\t/7001\tapplication/json\t%s\t%s\n' \
+            "$writes" "$nvr" "$time_body" "$signed_in"
         store=$work/bin/store.cgi
         printf 'store: one camera record\t%d\t"httpsPort"\t%s\tGET\t/camera\t-\n' "$runs" "$store"
         printf 'store: 12-record page\t%d\t"ptzParams"\t%s\tGET\t/page\t-\n' "$runs" "$store"
@@ -158,6 +180,16 @@ figure() {  # label column: one figure of the cost table
         'NR == 1 { for (i = 1; i <= NF; i++) index_of[$i] = i; next }
          $1 == label { print $index_of[column] }' "$work/cost.tsv"
 }
+
+# --- the request check ---------------------------------------------------------------------------
+check_md=
+if [ "$have_nvr" = 1 ]; then
+    check_md=$(awk -v on="$(figure 'nvr.cgi /7000 signed in' cpu_us)" \
+        -v off="$(figure 'nvr.cgi /7000' cpu_us)" 'BEGIN { if (off > 0)
+        printf "The request check (session and user read, right checked) costs the signed-in" \
+               " \"/7000\" %.3f ms of CPU: **%.3f×** \"/7000\" without the check (target ≤ 1.05×).",
+               (on - off) / 1000, on / off }')
+fi
 
 # --- the waited exchange ------------------------------------------------------------------------
 exchange_md=
@@ -189,13 +221,13 @@ lighttpd_pid=$!
 targets=(/floor.cgi/7000)
 [ "$have_nvr" = 0 ] || targets+=(/nvr.cgi/7000)
 for target in "${targets[@]}"; do
-    "$runner" http-get "$port" "$target" >"$work/http-check.txt" || {
+    "$runner" http-get "$port" "$target" "$cookie" >"$work/http-check.txt" || {
         echo "bench: $target did not answer 200:"
         cat "$work/http-check.txt"
     }
 done
 requests_per_second() {  # target seconds
-    wrk -t1 -c4 -d"$2s" "http://127.0.0.1:$port$1" >"$work/wrk.txt"
+    wrk -t1 -c4 -d"$2s" -H "Cookie: $cookie" "http://127.0.0.1:$port$1" >"$work/wrk.txt"
     if grep -q 'Non-2xx' "$work/wrk.txt"; then
         echo "bench: $1 answered errors under load:" >&2
         cat "$work/wrk.txt" >&2
@@ -264,11 +296,13 @@ fi
 # --- instructions per request under callgrind ----------------------------------------------------
 profile_md=
 if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
-    instructions() {  # label program method path body: total, and the share of each library
+    # label program method path body [root]: total, and the share of each library
+    instructions() {
         local out=$work/callgrind.$(echo "$1" | tr -c 'a-zA-Z0-9' _)
-        printf '%s' "$5" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
-            REQUEST_METHOD="$3" PATH_INFO="$4" CONTENT_TYPE=application/json \
-            CONTENT_LENGTH=${#5} REMOTE_ADDR=127.0.0.1 \
+        printf '%s' "$5" | env -i NVR_ROOT="${6:-$root}" PATH=/usr/bin:/bin \
+            GATEWAY_INTERFACE=CGI/1.1 REQUEST_METHOD="$3" PATH_INFO="$4" \
+            CONTENT_TYPE=application/json CONTENT_LENGTH=${#5} REMOTE_ADDR=127.0.0.1 \
+            HTTP_COOKIE="$cookie" \
             valgrind --tool=callgrind --callgrind-out-file="$out" "$2" >/dev/null 2>&1
         awk -v label="$1" -f "$repo/bench/instructions_by_object.awk" "$out"
     }
@@ -278,7 +312,8 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
         instructions "static floor CGI" "$build/bench/floor_static.cgi" GET /7000 ""
         instructions "empty C++ program" "$build/bench/bench_empty_cxx" GET /7000 ""
         if [ "$have_nvr" = 1 ]; then
-            instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 ""
+            instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 "" "$unchecked"
+            instructions "nvr.cgi /7000 signed in" "$build/nvr.cgi" GET /7000 ""
             instructions "nvr.cgi /1000 refused" "$build/nvr.cgi" POST /1000 "$refused_body"
             instructions "nvr.cgi unknown id /9999" "$build/nvr.cgi" GET /9999 ""
             instructions "store: one camera record" "$build/bench/store.cgi" GET /camera ""
@@ -308,10 +343,13 @@ fi
         "store.cgi, built like nvr.cgi, doing only a request's storage work and answering a small" \
         "JSON object. Targets: \"/7000\", \"/6070\" and one camera record at most 1.0× the floor" \
         "CGI and 1.3× the static floor CGI; the 12-record page at most 1.1×; a record write at" \
-        "most 1.3×."
+        "most 1.3×. \"/7000\" runs with the request check off; \"/7000 signed in\" with it on," \
+        "through the bench user's session, as every request but the sign-in does (\"/6070\" and" \
+        "\"/7001\" too). Target: the signed-in \"/7000\" at most 1.05× \"/7000\" without the check."
     echo
     cat "$work/cost.md"
     echo
+    [ -z "$check_md" ] || { echo "$check_md"; echo; }
     echo "The configuration holds every record kind of a fully configured 64-channel recorder:" \
         "$records records written by bench_fill_config, then the bench user and the time settings." \
         "Every request's first statement parses the whole database schema, and a WAL file makes" \

@@ -14,12 +14,13 @@
 //   bench_runner schema-size DB_PATH
 //   bench_runner free-port
 //   bench_runner wait-port PORT TIMEOUT_MS
-//   bench_runner http-get PORT TARGET
+//   bench_runner http-get PORT TARGET [COOKIE]
 //
 // A cases file has one case a line, fields separated by tabs:
 //   label  runs  expected-text  program  method  path-info  content-type  [body  [env]]
-// where env is space-separated K=V pairs that replace or add to the --env variables (a variant
-// of the device root, for instance).
+// where env is space-separated K=V pairs that replace or add to the --env variables and the
+// request's own CGI variables (a variant of the device root, a session cookie, another client
+// address).
 // A run that crashes, or whose answer lacks the expected text ("-" expects nothing), counts as
 // failed and is left out of the figures.
 #include <arpa/inet.h>
@@ -150,11 +151,10 @@ std::vector<Case> read_cases(const std::string& path) {
     return cases;
 }
 
-// The CGI/1.1 variables a web server sets for the request, after the fixed ones given with
-// --env (NVR_ROOT, PATH).
-std::vector<std::string> cgi_environment(const Case& c, const std::vector<std::string>& fixed) {
-    std::vector<std::string> env;
-    for (const std::string& pair : fixed) {
+// The pairs of `defaults` whose variable the case's env does not set, appended to env.
+void add_unless_set(const Case& c, const std::vector<std::string>& defaults,
+                    std::vector<std::string>& env) {
+    for (const std::string& pair : defaults) {
         std::string name = pair.substr(0, pair.find('=') + 1);
         bool replaced = std::any_of(c.env.begin(), c.env.end(), [&](const std::string& own) {
             return own.compare(0, name.size(), name) == 0;
@@ -162,23 +162,33 @@ std::vector<std::string> cgi_environment(const Case& c, const std::vector<std::s
         if (!replaced)
             env.push_back(pair);
     }
-    env.insert(env.end(), c.env.begin(), c.env.end());
-    env.push_back("GATEWAY_INTERFACE=CGI/1.1");
-    env.push_back("SERVER_PROTOCOL=HTTP/1.1");
-    env.push_back("SERVER_SOFTWARE=bench");
-    env.push_back("SERVER_NAME=127.0.0.1");
-    env.push_back("SERVER_PORT=80");
-    env.push_back("REMOTE_ADDR=127.0.0.1");
-    env.push_back("HTTP_HOST=127.0.0.1");
-    env.push_back("HTTP_COOKIE=userName=admin");
-    env.push_back("SCRIPT_NAME=/cgi-bin/nvr.cgi");
-    env.push_back("QUERY_STRING=");
-    env.push_back("REQUEST_METHOD=" + c.method);
-    env.push_back("PATH_INFO=" + c.path_info);
+}
+
+// The CGI/1.1 variables a web server sets for the request and the fixed ones given with --env
+// (NVR_ROOT, PATH); a variable the case's env sets (a device root, a client address, a cookie)
+// replaces either.
+std::vector<std::string> cgi_environment(const Case& c, const std::vector<std::string>& fixed) {
+    std::vector<std::string> env = c.env;
+    add_unless_set(c, fixed, env);
+    std::vector<std::string> request = {
+        "GATEWAY_INTERFACE=CGI/1.1",
+        "SERVER_PROTOCOL=HTTP/1.1",
+        "SERVER_SOFTWARE=bench",
+        "SERVER_NAME=127.0.0.1",
+        "SERVER_PORT=80",
+        "REMOTE_ADDR=127.0.0.1",
+        "HTTP_HOST=127.0.0.1",
+        "HTTP_COOKIE=userName=admin",
+        "SCRIPT_NAME=/cgi-bin/nvr.cgi",
+        "QUERY_STRING=",
+        "REQUEST_METHOD=" + c.method,
+        "PATH_INFO=" + c.path_info,
+    };
     if (c.content_type != "-")
-        env.push_back("CONTENT_TYPE=" + c.content_type);
+        request.push_back("CONTENT_TYPE=" + c.content_type);
     if (c.method == "POST")
-        env.push_back("CONTENT_LENGTH=" + std::to_string(c.body.size()));
+        request.push_back("CONTENT_LENGTH=" + std::to_string(c.body.size()));
+    add_unless_set(c, request, env);
     return env;
 }
 
@@ -674,7 +684,7 @@ int wait_port(int port, int timeout_ms) {
 
 // One HTTP/1.0 GET on the loopback port; prints the whole answer (status line, header, body).
 // 0 when the status is 200.
-int http_get(int port, const std::string& target) {
+int http_get(int port, const std::string& target, const std::string& cookie) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -682,7 +692,10 @@ int http_get(int port, const std::string& target) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         fail("cannot connect to port " + std::to_string(port));
-    std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+    if (!cookie.empty())
+        request += "Cookie: " + cookie + "\r\n";
+    request += "\r\n";
     if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
         fail("cannot send the request");
     std::string answer;
@@ -705,8 +718,8 @@ int main(int argc, char** argv) {
         return schema_size(argv[2]);
     if (command == "free-port")
         return free_port();
-    if (command == "http-get" && argc == 4)
-        return http_get(std::atoi(argv[2]), argv[3]);
+    if (command == "http-get" && (argc == 4 || argc == 5))
+        return http_get(std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
     if (command == "wait-port" && argc == 4)
         return wait_port(std::atoi(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr,

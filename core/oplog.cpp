@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/cgic.h"
+#include "frontend/request_gate.h"
 
 namespace {
 
@@ -41,7 +42,14 @@ int cgi_init_log_info(cgi_log_info* record) {
     std::memset(record, 0, sizeof(*record));
     record->main_type = kOpLogMainOperation;
     record->remote = 1;
-    get_current_username(record->user);
+    // The user of the request's session when the request check admitted one: the cookie only
+    // claims a name.
+    const char* session_user = cgi_session_user();
+    if (session_user[0] != '\0') {
+        std::snprintf(record->user, sizeof(record->user), "%s", session_user);
+    } else {
+        get_current_username(record->user);
+    }
     std::snprintf(record->ip, sizeof(record->ip), "%s", cgiRemoteAddr ? cgiRemoteAddr : "");
     return 0;
 }

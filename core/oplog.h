@@ -47,6 +47,9 @@ static_assert(offsetof(cgi_log_info_mask, channel_mask) == 672);
 static_assert(sizeof(cgi_log_info_mask) == 680);
 static_assert(alignof(cgi_log_info_mask) == 4);
 
+// A zeroed record of a remote user's operation: the user of the request's session when the
+// request check admitted one (frontend/request_gate.h), else the "userName" cookie's value, and
+// the client address.
 int cgi_init_log_info(cgi_log_info* record);
 // The "userName" cookie's value into a 64-byte buffer; -1 when the cookie has none.
 int get_current_username(char* buffer);

@@ -14,6 +14,7 @@
 #include "frontend/cgi_multipart.h"
 #include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
+#include "frontend/request_gate.h"
 #include "frontend/request_text.h"
 #include "frontend/webreq.h"
 
@@ -171,10 +172,32 @@ int deal_post_request() {
     return 0;
 }
 
+// The gate's verdict on a registered id; a refused request is answered here with its status and
+// an empty body, before anything of it is read. Unknown ids are left to dispatch (no answer).
+bool request_admitted() {
+    if (!WebResIsRegistered(cgiPathInfo))
+        return true;
+    switch (cgi_check_request(cgiPathInfo)) {
+        case GateVerdict::Admit:
+            return true;
+        case GateVerdict::NoSession:
+            cgiHeaderStatus(401, "Unauthorized");
+            return false;
+        case GateVerdict::NoRight:
+            cgiHeaderStatus(403, "Forbidden");
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 int cgi_main(int, char**) {
     cgi_capture_environment();
+    if (!request_admitted()) {
+        std::fflush(cgiOut);
+        return 0;
+    }
     if (equals_ignoring_case(cgiRequestMethod, "post")) {
         if (deal_post_request() != 0)
             return -1;

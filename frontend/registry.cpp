@@ -68,16 +68,29 @@ WebReq* FindWebRes(const char* id) {
     return nullptr;
 }
 
-int DispatchWebReq(const char* id, char* text) {
+namespace {
+
+// The first in-use slot holding the id, or null.
+const WebReq* registered_slot(const char* id) {
     if (!id)
-        return -1;
+        return nullptr;
     for (int i = 0; i < MAX_WEBREQ_COUNT; i++) {
-        if (g_registry.in_use[i] && id_equals(g_registry.slots[i], id)) {
-            WebReqHandler handler = g_registry.slots[i].handler;
-            return handler ? handler(text) : -1;
-        }
+        if (g_registry.in_use[i] && id_equals(g_registry.slots[i], id))
+            return &g_registry.slots[i];
     }
-    return -1;
+    return nullptr;
+}
+
+}  // namespace
+
+int DispatchWebReq(const char* id, char* text) {
+    const WebReq* slot = registered_slot(id);
+    return slot && slot->handler ? slot->handler(text) : -1;
+}
+
+bool WebResIsRegistered(const char* id) {
+    const WebReq* slot = registered_slot(id);
+    return slot && slot->handler;
 }
 
 int WebResUsedCount() {

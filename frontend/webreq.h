@@ -26,6 +26,8 @@ int WebResRegister(const WebReq* table, int count);
 int WebResUnregister(const WebReq* table, int count);
 WebReq* FindWebRes(const char* id);
 int DispatchWebReq(const char* id, char* text);
+// True when DispatchWebReq would call a handler for this id.
+bool WebResIsRegistered(const char* id);
 
 // Test access: how many slots are in use, and the slot at an index.
 int WebResUsedCount();

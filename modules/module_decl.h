@@ -14,7 +14,7 @@
 //   id        the request id, "/" and at most six characters
 //   handler   int handler(char* text), declared by the list
 //   method    Get, Post (JSON or form body), Upload (multipart) or Any
-//   access    the right a caller needs (Open: none)
+//   access    the right a caller needs (Open: none; see Access)
 //   fields    the request's field table (kNoFields when it has none)
 //   answer    what the answer is, for the API reference
 //   messages  the declared daemon messages the handler may send, op_log_msg included
@@ -36,8 +36,12 @@
 
 enum class RequestMethod { Get, Post, Upload, Any };
 
-// The right a request needs: none, a signed-in session, one of the user record's rights, or an
-// administrator.
+// The right a request needs, checked before its handler runs (modules/system/access_gate.cpp):
+// none (Open: only the sign-ins "/1000" and "/1018" and the sign-in page's texts "/json"), a
+// signed-in session, one of the user record's remote rights (LiveView: "remoteLiveView" ...
+// Shutdown: "remoteShutdown"), or an administrator (user type 0: user accounts, maintenance,
+// upgrade, factory operations). An administrator has every right. Without a valid session a
+// request is answered "Status: 401", without the right "Status: 403", with an empty body.
 enum class Access {
     Open,
     SignedIn,

@@ -41,6 +41,8 @@ The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>
 Sign in as "admin", password: $password_note
   curl -s -d '{"userName":"admin","md5":"<md5 of the password>"}' \\
        -H 'Content-Type: application/json' http://127.0.0.1:$port/cgi-bin/nvr.cgi/1000
+then send the answer's session id with every request:
+  curl -s -b 'userName=admin; sessionId=<sessionId>' http://127.0.0.1:$port/cgi-bin/nvr.cgi/7000
 Device root: $root   (stop with Ctrl-C)
 MSG
 lighttpd -D -f "$root/../lighttpd.conf"

@@ -1,17 +1,18 @@
 // Login and session: "/1000" signs a user in with the password digest, "/1018" signs in from an
-// e-mail link that the daemon judges. No session is kept: the id is generated and forgotten.
+// e-mail link that the daemon judges. Both open a session that later requests name in their
+// "sessionId" cookie (sessions.h); failed sign-ins delay the next ones.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "frontend/cgic.h"
+#include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
@@ -21,9 +22,9 @@ namespace {
 constexpr int kLoginUnknown = -1;  // no such user, or a wrong digest
 constexpr int kLoginRefused = -2;  // a user of type 3 may not sign in on the web
 constexpr int kWebForbiddenType = 3;
-constexpr int kSessionIdDigits = 32;
 constexpr char kAbsentText[] = "(null)";
 constexpr int kCookieSeconds = 600;
+constexpr char kLinkSessionUser[] = "temp";
 
 // The certificate folders other parts of the system write into; made here because every
 // session starts with a login.
@@ -35,15 +36,6 @@ void make_certificate_folders() {
     }
 }
 
-// 32 decimal digits from the C library's generator seeded with the time in seconds (two logins
-// in the same second get the same id).
-std::string new_session_id() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::string id(kSessionIdDigits, '0');
-    for (char& digit : id) digit = static_cast<char>('0' + std::rand() % 10);
-    return id;
-}
-
 // A stored digest nobody can sign in against: empty (a freed slot enabled again as it is) or
 // the rendering of an absent member (a user added without a password).
 bool digest_usable(const user_record& user) {
@@ -52,26 +44,40 @@ bool digest_usable(const user_record& user) {
     return stored[0] != '\0' && std::strcmp(stored, kAbsentText) != 0;
 }
 
-// The login type of a request: the stored type, kLoginUnknown or kLoginRefused. A request
-// without a name finds nobody and one without a digest matches no digest: an absent member must
-// not match a user whose name or digest was stored as the rendering of an absent member.
-int login_type(json_object* request, user_record& user) {
-    if (!json_member_present(request, "userName"))
-        return kLoginUnknown;
+// The user the request names (id -1: nobody). A request without a name finds nobody, and nobody
+// signs in with an empty name.
+user_record named_user(json_object* request, const user_fields::login_request& credentials) {
+    user_record user{};
+    user.id = -1;
+    if (json_member_present(request, "userName") && credentials.user_name[0] != '\0')
+        read_user_by_name(kConfigDbPath, &user, credentials.user_name);
+    return user;
+}
+
+// The login type of a request: the stored type, kLoginUnknown or kLoginRefused; a signed-in
+// user gets a session. A request without a digest matches no digest: an absent member must not
+// match a user whose digest was stored as the rendering of an absent member. While a delay of
+// the user or the client's address runs, no digest matches.
+int login_type(json_object* request, user_record& user, std::string& session_id) {
     user_fields::login_request credentials{};
     json_decode_fields(request, user_fields::kLoginRequest, credentials);
-    user = user_record{};
-    user.id = -1;
-    read_user_by_name(kConfigDbPath, &user, credentials.user_name);
-    // Nobody signs in with an empty name.
-    if (user.id == -1 || credentials.user_name[0] == '\0')
+    user = named_user(request, credentials);
+    bool digest_matches = user.id != -1 && user.type != kWebForbiddenType &&
+                          json_member_present(request, "md5") && digest_usable(user) &&
+                          strncasecmp(user.password, credentials.md5, sizeof user.password) == 0;
+    SigninOutcome outcome = sign_in(user.id, user.name, digest_matches);
+    if (user.id == -1)
         return kLoginUnknown;
     if (user.type == kWebForbiddenType)
         return kLoginRefused;
-    bool digest_matches = json_member_present(request, "md5") && digest_usable(user) &&
-                          strncasecmp(user.password, credentials.md5, sizeof user.password) == 0;
-    return digest_matches ? user.type : kLoginUnknown;
+    if (!outcome.signed_in)
+        return kLoginUnknown;
+    session_id = outcome.session_id;
+    return user.type;
 }
+
+// The daemon's verdict on an e-mail link (8504), set on the receive thread.
+std::atomic<int32_t> g_mail_verdict{-1};
 
 void add_text(json_object* answer, const char* key, const char* text) {
     json_object_object_add(answer, key, json_object_new_string(text));
@@ -81,15 +87,15 @@ void add_int(json_object* answer, const char* key, int value) {
     json_object_object_add(answer, key, json_object_new_int(value));
 }
 
-// The device facts that end a successful login answer.
-void add_session_and_device(json_object* answer, int failover_mode, int same_channel,
-                            const char* hardware_version) {
+// The new session's id and the device facts that end a successful login answer.
+void add_session_and_device(json_object* answer, const std::string& session_id, int failover_mode,
+                            int same_channel, const char* hardware_version) {
     char software_version[256];
     char model[256];
     get_param_value(kConfigDbPath, "software_version", software_version, sizeof software_version,
                     "7x.7.0.9");
     get_param_value(kConfigDbPath, "model", model, sizeof model, "");
-    add_text(answer, "sessionId", new_session_id().c_str());
+    add_text(answer, "sessionId", session_id.c_str());
     add_int(answer, "failoverMode", failover_mode);
     add_int(answer, "sameChannel", same_channel == 2 ? 1 : 0);
     add_text(answer, "hardwareVersion", hardware_version);
@@ -105,15 +111,16 @@ void log_login(const user_record& user) {
     kSystemLink.send_log(record);
 }
 
-void set_temporary_cookies() {
+// The temporary viewer's cookies, its session's id among them.
+void set_temporary_cookies(const std::string& session_id) {
     char domain[50];
     std::snprintf(domain, sizeof domain, "%.*s", static_cast<int>(std::strcspn(cgiServerAddr, ":")),
                   cgiServerAddr);
     const std::array<std::array<const char*, 2>, 5> cookies{{
-        {"userName", "temp"},
+        {"userName", kLinkSessionUser},
         {"userType", "2"},
         {"permission", "0"},
-        {"sessionId", "0"},
+        {"sessionId", session_id.c_str()},
         {"language", "en-US"},
     }};
     for (const auto& [name, value] : cookies) {
@@ -132,7 +139,8 @@ int on_user_login(char* text) {
     make_certificate_folders();
 
     user_record user{};
-    int type = login_type(request.get(), user);
+    std::string session_id;
+    int type = login_type(request.get(), user, session_id);
     JsonPtr answer(json_object_new_object());
     add_int(answer.get(), "type", type);
     int failover_mode = get_param_int(kConfigDbPath, "failover_mode", 0);
@@ -142,7 +150,8 @@ int on_user_login(char* text) {
                     "V1.1");
     if (type != kLoginUnknown && type != kLoginRefused) {
         json_encode_fields(answer.get(), user_fields::kLoginAnswer, user);
-        add_session_and_device(answer.get(), failover_mode, same_channel, hardware_version);
+        add_session_and_device(answer.get(), session_id, failover_mode, same_channel,
+                               hardware_version);
         log_login(user);
     }
     answer_json_as_text(answer.get());
@@ -150,25 +159,30 @@ int on_user_login(char* text) {
 }
 
 // "/1018": the e-mail link's query text, relayed to the daemon (3504), which answers with a
-// verdict (8504). A silent daemon: "CGI ERROR".
+// verdict (8504). Verdict 0 opens a temporary viewer's session (five cookies for the request's
+// host) and the index page; any other verdict goes back to the home page. A silent daemon:
+// "CGI ERROR".
 int on_user_login_from_mail(char* text) {
     if (!text)
         return 0;
     mail_login_msg link{};
     std::snprintf(link.link, sizeof link.link, "%s", text);
-    kSystemLink.ask_or_reply_error(link, kTextResponse);
-    return 0;
-}
-
-// Reply 8504: verdict 0 grants a temporary session (five cookies for the request's host) and
-// opens the index page; any other verdict goes back to the home page.
-void on_user_login_from_mail_cb(int count, void* payload) {
-    if (reply_first_int(count, payload, -1) == 0) {
-        set_temporary_cookies();
+    g_mail_verdict = -1;
+    if (!kSystemLink.ask_or_reply_error(link, kTextResponse))
+        return 0;
+    // The session is stored here, on the handler's thread, rather than by the reply callback.
+    if (g_mail_verdict == 0) {
+        set_temporary_cookies(open_session(kLinkSessionOwner, kLinkSessionUser));
         cgiHeaderLocation("../../html/index.html");
     } else {
         cgiHeaderLocation("../../html/home.html");
     }
     std::fflush(cgiOut);
+    return 0;
+}
+
+// Reply 8504: keeps the daemon's verdict for the handler.
+void on_user_login_from_mail_cb(int count, void* payload) {
+    g_mail_verdict = reply_first_int(count, payload, -1);
     g_callback_done = 1;
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
@@ -30,16 +32,13 @@ void set_channel_masks(user_record& user) {
     }
 }
 
-// True when an enabled user other than own_id (-1: anyone) has the request's name, compared on
-// its first 31 characters.
-bool name_used_by_another(json_object* request, int own_id) {
-    char name[user_fields::kNameCompareSize];
-    json_member_text(request, "name", name, sizeof name);
-    user_record other{};
-    other.id = -1;
-    read_user_by_name(kConfigDbPath, &other, name);
-    return other.id != -1 && other.id != own_id;
-}
+// The request's name as the stored names are compared with it: its first 31 characters.
+struct compared_name {
+    char text[user_fields::kNameCompareSize];
+    explicit compared_name(json_object* request) {
+        json_member_text(request, "name", text, sizeof text);
+    }
+};
 
 // Reads the stored slots (at most 100) with the reader and answers the JSON array of those in
 // use (enable not 0), each encoded by the element table. No answer when memory runs out.
@@ -92,20 +91,24 @@ int on_add_new_user(char* text) {
         decode_checked<user_record>(request.get(), user_fields::kAddUserRequest);
     if (!added)
         return 0;
-    if (name_used_by_another(request.get(), -1)) {
-        answer_text("SAMEUSER");
-        return 0;
-    }
 
     user_record& user = *added;
     user.enable = 1;
     set_channel_masks(user);
     std::memcpy(reinterpret_cast<char*>(&user) + kNewUserMarkerOffset, "0", 2);
-    // The slot search and the write are one transaction; a table that filled up meanwhile must
-    // not be answered with a slot the new user did not get.
-    if (add_user(kConfigDbPath, &user) != 0) {
-        answer_text("FAILED_FULL");
-        return 0;
+    // The name check, the slot search and the write are one transaction: concurrent adds of one
+    // name make one user, and a table that filled up meanwhile is not answered with a slot the
+    // new user did not get. The stored name (up to 63 characters) is refused as well as its
+    // compared prefix, so that a long name is not added twice.
+    switch (add_user_if_new(kConfigDbPath, &user, compared_name(request.get()).text)) {
+        case kUserAdded:
+            break;
+        case kUserNameUsed:
+            answer_text("SAMEUSER");
+            return 0;
+        default:
+            answer_text("FAILED_FULL");
+            return 0;
     }
     char answer[10];
     std::snprintf(answer, sizeof answer, "id=%d", user.id);
@@ -122,24 +125,29 @@ int on_set_user_info(char* text) {
     if (!request)
         return 0;
     int32_t id = json_member_int(request.get(), "id");
-    user_record user{};
-    user.id = id;
-    read_user(kConfigDbPath, &user);
-    user.id = id;
-    user.enable = 1;
-    if (json_member_present(request.get(), "name") && name_used_by_another(request.get(), id)) {
+    std::optional<compared_name> name;
+    if (json_member_present(request.get(), "name"))
+        name.emplace(request.get());
+    // Read, change and write are one transaction (with the name check): concurrent changes of
+    // one user lose nothing. A write failure is not reported, as the page has always seen it.
+    int changed =
+        update_user(kConfigDbPath, id, name ? name->text : nullptr, [&](user_record& user) {
+            user.enable = 1;
+            json_decode_fields(request.get(), user_fields::kChangeUserRequest, user,
+                               JsonAbsent::Keep);
+            return true;
+        });
+    if (changed == kUserNameUsed) {
         answer_text("SAMEUSER");
         return 0;
     }
-    json_decode_fields(request.get(), user_fields::kChangeUserRequest, user, JsonAbsent::Keep);
-    write_user(kConfigDbPath, &user);
     kSystemLink.tell(user_changed_msg{id});
     answer_text("OK");
     return 0;
 }
 
 // "/6073": {"id": 0..99, "type": 0..3} → "OK"; the slot is freed (a zeroed record keeping its
-// id). A failed check: no answer.
+// id) and the user's sessions end. A failed check: no answer.
 int on_del_user_info(char* text) {
     std::optional<user_fields::del_user_request> target =
         decode_checked<user_fields::del_user_request>(text, user_fields::kDelUserRequest);
@@ -148,6 +156,7 @@ int on_del_user_info(char* text) {
     user_record freed{};
     freed.id = target->id;
     write_user(kConfigDbPath, &freed);
+    close_sessions_of(target->id);
     kSystemLink.tell(user_changed_msg{target->id});
     kSystemLink.log(LogOperation::SettingsChanged, LogArea::UserDeleted);
     answer_text("OK");

@@ -50,6 +50,8 @@ constexpr const char* kSettingParams[] = {
     "pushmsg_alarmin_type",
     "quick_screen",
     "raidmode",
+    "session_check",
+    "session_idle_minutes",
     "stream_information",
     "transport_protocol",
     "video_push_stream",

@@ -49,6 +49,14 @@ int find_user_named(connection& conn, const char* name, int* id) {
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
+// 1 when an enabled user other than own_id (-1: anyone) is named `name`, 0 when none is, -1 on
+// failure.
+int name_taken(connection& conn, const char* name, int own_id) {
+    int id = -1;
+    int named = find_user_named(conn, name, &id);
+    return named == 1 && id == own_id ? 0 : named;
+}
+
 int store_in_free_slot(connection& conn, user_record* u, int* slot) {
     *slot = lowest_free_slot(conn);
     if (*slot < 0)
@@ -109,7 +117,7 @@ int add_user(const char* db, user_record* u) {
     return rc;
 }
 
-add_user_result add_user_if_new(const char* db, user_record* u) {
+add_user_result add_user_if_new(const char* db, user_record* u, const char* also_taken) {
     if (!u)
         return kUserFailed;
     add_user_result result = kUserFailed;
@@ -117,8 +125,9 @@ add_user_result add_user_if_new(const char* db, user_record* u) {
     // Nothing is written for a used name or a full table: the work reports success so that the
     // (empty) transaction commits, and the result tells which case it was.
     int rc = qvdb::run_write(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
-        int id = -1;
-        int named = find_user_named(conn, u->name, &id);
+        int named = name_taken(conn, u->name, -1);
+        if (named == 0 && also_taken)
+            named = name_taken(conn, also_taken, -1);
         if (named < 0)
             return -1;
         if (named == 1) {
@@ -143,6 +152,30 @@ int write_user(const char* db, const user_record* u) {
     if (!u || !valid_slot(u->id))
         return -1;
     return qvdb::put(db, kUser, nullptr, {u->id, 0}, u);
+}
+
+int update_user(const char* db, int id, const char* name,
+                const std::function<bool(user_record&)>& change) {
+    if (!valid_slot(id))
+        return -1;
+    int result = -1;
+    int rc = qvdb::run_write(db, qvdb::file_of(qvdb::file_kind::config), [&](connection& conn) {
+        result = -1;
+        int named = name ? name_taken(conn, name, id) : 0;
+        if (named != 0) {
+            result = kUserNameUsed;
+            return named < 0 ? -1 : 0;
+        }
+        user_record u;
+        if (qvdb::load_record(conn, kUser, kUser.name, {id, 0}, &u) < 0)
+            return -1;
+        result = 0;
+        if (!change(u))
+            return 0;
+        u.id = id;
+        return qvdb::save_record(conn, kUser, kUser.name, {id, 0}, &u);
+    });
+    return rc == 0 ? result : -1;
 }
 
 int read_users_oem(const char* db, oem_user_record* users, int* count) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/cgic.h"
+#include "frontend/request_gate.h"
 #include "modules/module_tables.h"
 
 namespace {
@@ -46,12 +47,28 @@ int echo_and_exit(char* text) {
     std::exit(0);
 }
 
+// Refuses "/no401" without a session and "/no403" without the right; admits every other id.
+GateVerdict echo_gate(const char* id) {
+    if (std::strcmp(id, "/no401") == 0)
+        return GateVerdict::NoSession;
+    if (std::strcmp(id, "/no403") == 0)
+        return GateVerdict::NoRight;
+    if (std::strncmp(id, "/no", 3) == 0)
+        std::abort();  // the gate is asked about registered ids only
+    return GateVerdict::Admit;
+}
+
+__attribute__((constructor)) void install_echo_gate() {
+    cgi_install_request_gate(echo_gate);
+}
+
 constexpr std::span<const WebReq> kNoRequests{};
 constexpr WebReq kFirstTable[] = {{"/echo", echo_text}, {"/7001", echo_text}};
 constexpr WebReq kLastTable[] = {
     {"/1010", echo_unread_body}, {"/6082", echo_text},     {"/2079", echo_text},
     {"/1019", echo_text},        {"/oem", echo_text},      {"/up", echo_text},
     {"/keep", keep_upload},      {"/hold", echo_and_hold}, {"/quit", echo_and_exit},
+    {"/no401", echo_text},       {"/no403", echo_text},
 };
 
 }  // namespace

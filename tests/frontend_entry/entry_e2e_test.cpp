@@ -320,3 +320,27 @@ TEST_F(EntryTest, BoundaryParameterIsFoundInAnyCase) {
 }
 
 }  // namespace
+
+// ---- The request check ----
+
+// A refused id gets its status and an empty body; its handler does not run and nothing of the
+// request is read or kept, whatever the path. Ids nobody registered are not checked.
+TEST_F(EntryTest, ARefusedRequestGetsItsStatusAndNothingElse) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/no401", "Status: 401 Unauthorized\r\n\r\n"},
+        {"/no403", "Status: 403 Forbidden\r\n\r\n"},
+    };
+    for (const auto& [id, status] : cases) {
+        EXPECT_EQ(get(id, "a=1").out, status);
+        EXPECT_EQ(post(id, "application/json", "{}").out, status);
+        EXPECT_EQ(post(id, "text/plain", "{}").out, status);
+        CgiResult result = upload(id, "", {{"file", "pic.jpg", std::string(100000, 'x')}});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out, status);
+        EXPECT_TRUE(files_in(tmp()).empty()) << id;
+    }
+    CgiResult unknown = get("/nothere", "a=1");
+    EXPECT_EQ(unknown.exit_status, 0);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(get("/echo", "a=1").out, echoed("a=1"));
+}

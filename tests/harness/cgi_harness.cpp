@@ -526,13 +526,37 @@ namespace {
 
 constexpr char kConfigFolder[] = "/mnt/nand/app";
 
+// Stores a named parameter in a database file (the table "param" of platform/qvdb).
+bool store_param(const std::string& db_file, const char* key, const char* value) {
+    sqlite3* db = nullptr;
+    bool stored =
+        sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* statement = nullptr;
+    stored = stored && sqlite3_prepare_v2(db,
+                                          "INSERT INTO param (key, value) VALUES (?1, ?2) "
+                                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                                          -1, &statement, nullptr) == SQLITE_OK;
+    if (stored) {
+        sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, value, -1, SQLITE_STATIC);
+        stored = sqlite3_step(statement) == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return stored;
+}
+
 // A new device's configuration database, made once per test program by a first request in a
-// root of its own (the run creates the file with its factory values).
+// root of its own (the run creates the file with its factory values). Its request check is off
+// ("session_check" 0), so that a test's requests need no session; the tests of sessions and
+// rights turn it on.
 const DeviceRoot& template_root() {
     static DeviceRoot root;
     static bool made = [] {
         CgiResult result = run_executable(get_request("/7000"), root.path());
         EXPECT_EQ(result.exit_status, 0) << "the template database was not made";
+        EXPECT_TRUE(store_param(root.device_path("/mnt/nand/app/qvdb.db"), "session_check", "0"))
+            << "the template database's request check was not turned off";
         return true;
     }();
     (void)made;

@@ -202,7 +202,8 @@ class CgiTest : public ::testing::Test {
     const std::string& root() const { return root_->path(); }
     std::string device_path(std::string_view fixed) const { return root_->device_path(fixed); }
     // The configuration database file, "/mnt/nand/app/qvdb.db" in this root. Every root starts
-    // with a copy of a new device's database, made once per test program.
+    // with a copy of a new device's database, made once per test program, whose request check
+    // is off (the named parameter "session_check" is 0): requests need no session.
     std::string db_path() const { return device_path("/mnt/nand/app/qvdb.db"); }
     // Every row of every table of the configuration database, as text: equal snapshots mean
     // nothing was stored.

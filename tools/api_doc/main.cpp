@@ -140,7 +140,10 @@ std::string reference() {
            "with:\n\n"
         << "    build/tools/api_doc/api_doc > docs/api.md\n\n"
         << "Every id is a path after the executable's URL, in the order the registry holds "
-           "them. The right is what a caller needs. Request fields follow the system's rules: "
+           "them. The right is what a caller needs: a request without a valid session (the "
+           "\"sessionId\" cookie of a sign-in) is answered \"Status: 401\", one without the "
+           "right \"Status: 403\", both with an empty body; \"open\" ids need neither. "
+           "Request fields follow the system's rules: "
            "an absent integer reads 0, an absent text \"(null)\", texts are cut to the width "
            "given.\n\n";
     write_requests(out);

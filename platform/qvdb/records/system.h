@@ -2,6 +2,8 @@
 // the alarm sound files, display, maintenance, automatic reboot, UPnP, and what the device is.
 #pragma once
 
+#include <functional>
+
 #include "platform/qvdb/qvdb_functions.h"
 
 constexpr int kMaxUsers = 100;
@@ -81,6 +83,39 @@ static_assert(offsetof(oem_user_record, type) == 108);
 static_assert(offsetof(oem_user_record, permission) == 112);
 static_assert(offsetof(oem_user_record, remote_permission) == 116);
 static_assert(offsetof(oem_user_record, reserved) == 120);
+
+// ---- Session: a signed-in browser ------------------------------------------------------------
+// Kept under (owner, number): the owner is the signed-in user's slot (0..99), or
+// kLinkSessionOwner for a session opened by an e-mail link; an owner has at most
+// kSessionsPerOwner sessions. Only a hash of the session id is stored (SHA-256, hexadecimal).
+// Times are seconds of the recorder's boot clock, which a change of the wall clock leaves alone.
+constexpr int kLinkSessionOwner = kMaxUsers;
+constexpr int kSessionsPerOwner = 8;
+#define QVDB_SESSION_FIELDS(X, R) \
+    X(R, int64_t, created, 1)     \
+    X(R, int64_t, last_seen, 1)   \
+    X(R, int32_t, owner, 1)       \
+    X(R, int32_t, number, 1)      \
+    X(R, char, id_hash, 65)       \
+    X(R, char, user, 64)          \
+    X(R, char, address, 46)       \
+    X(R, qvdb::pad_byte, pad0, 1)
+QVDB_RECORD(session_record, QVDB_SESSION_FIELDS)
+static_assert(sizeof(session_record) == 200);
+static_assert(offsetof(session_record, id_hash) == 24);
+
+// ---- Sign-in failures: of one user (by slot) or from one address (by a hash of its text) -----
+// failures counts the attempts since the last success (a forgotten run starts again); no
+// attempt is admitted before blocked_until. Times as in the session record.
+#define QVDB_SIGNIN_FAILURE_FIELDS(X, R) \
+    X(R, int64_t, last_failure, 1)       \
+    X(R, int64_t, blocked_until, 1)      \
+    X(R, int32_t, id, 1)                 \
+    X(R, int32_t, failures, 1)
+QVDB_RECORD(signin_failure_record, QVDB_SIGNIN_FAILURE_FIELDS)
+static_assert(sizeof(signin_failure_record) == 24);
+
+constexpr int kSigninAddressBuckets = 256;
 
 // ---- Access filter: one address of the filter list (at most 100, in list order) ------------
 #define QVDB_ACCESS_FILTER_FIELDS(X, R) \
@@ -214,6 +249,27 @@ inline constexpr auto kOemUser =
                               .reset = on_reset::keep,
                               .file = file_kind::factory_users,
                               .about = "a user of the factory preset database, slot 0..99"});
+inline constexpr auto kSession = declare<session_record>(
+    {.name = "session",
+     .ids = {0, kLinkSessionOwner},
+     .subs = {0, kSessionsPerOwner - 1},
+     .id_field = "owner",
+     .sub_field = "number",
+     .rows = listing::stored_only,
+     .reset = on_reset::keep_with_users,
+     .about = "a signed-in session: owner (user slot, 100 for an e-mail link), number 0..7"});
+inline constexpr auto kSigninFailureUser =
+    declare<signin_failure_record>({.name = "signin_failure_user",
+                                    .ids = {0, kMaxUsers - 1},
+                                    .id_field = "id",
+                                    .rows = listing::stored_only,
+                                    .about = "failed sign-ins of the user of a slot 0..99"});
+inline constexpr auto kSigninFailureAddress = declare<signin_failure_record>(
+    {.name = "signin_failure_address",
+     .ids = {0, kSigninAddressBuckets - 1},
+     .id_field = "id",
+     .rows = listing::stored_only,
+     .about = "failed sign-ins from the addresses of a hash bucket 0..255"});
 inline constexpr auto kAccessFilter = declare<access_filter_record>(
     {.name = "access_filter",
      .ids = {0, kMaxAccessFilters - 1},
@@ -243,8 +299,9 @@ inline constexpr auto kMacConf = declare<mac_conf_record>(
 
 // Every kind of this header, for the kind registry (qvdb_kinds.cpp).
 inline constexpr const kind_def* kSystemKinds[] = {
-    &kUser,         &kOemUser,    &kAccessFilter, &kAlarmAudioFile, &kDisplay,
-    &kDiskMaintain, &kAutoreboot, &kUpnp,         &kDevice,         &kMacConf,
+    &kUser,         &kOemUser,        &kSession, &kSigninFailureUser, &kSigninFailureAddress,
+    &kAccessFilter, &kAlarmAudioFile, &kDisplay, &kDiskMaintain,      &kAutoreboot,
+    &kUpnp,         &kDevice,         &kMacConf,
 };
 
 }  // namespace qvdb
@@ -266,12 +323,21 @@ int read_user_count(const char* db);
 int add_user(const char* db, user_record* u);
 // What add_user_if_new did.
 enum add_user_result { kUserAdded = 0, kUserNameUsed = 1, kUserTableFull = 2, kUserFailed = -1 };
-// Like add_user, but stores nothing when an enabled user already has u->name: the name check,
-// the slot search and the write are one transaction, so two concurrent adds of one name cannot
-// both succeed.
-add_user_result add_user_if_new(const char* db, user_record* u);
+// Like add_user, but stores nothing when an enabled user already has u->name (or, when given,
+// the name `also_taken`: a page that compares names on a prefix passes the prefix): the name
+// check, the slot search and the write are one transaction, so two concurrent adds of one name
+// cannot both succeed.
+add_user_result add_user_if_new(const char* db, user_record* u, const char* also_taken = nullptr);
 // Stores *u into slot u->id (0..99, else -1).
 int write_user(const char* db, const user_record* u);
+// Reads slot id (a slot never written reads as a free one), lets change() edit it and, when
+// change returns true, writes it back, in one transaction: concurrent changes of one user lose
+// nothing. When `name` is given and an enabled user other than id has that name, nothing is
+// written. change() may run more than once (a busy database runs the work again), each time on
+// a fresh read. Returns 0 (written or left as it was), kUserNameUsed, or -1 (failure, or an id
+// outside 0..99).
+int update_user(const char* db, int id, const char* name,
+                const std::function<bool(user_record&)>& change);
 // Fills users[0..*count) with the factory users of the preset database, in id order; at most
 // 100. -1 when the file does not exist (it is never created by reading).
 int read_users_oem(const char* db, oem_user_record* users, int* count);

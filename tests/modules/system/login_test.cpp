@@ -2,8 +2,6 @@
 // relays an e-mail link to the daemon and redirects, with temporary cookies when accepted.
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <regex>
 #include <string>
 
@@ -36,14 +34,6 @@ std::string login(const std::string& name, const std::string& md5) {
 bool is_folder(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The id the generator gives when seeded with this second.
-std::string session_id_of(std::time_t second) {
-    std::srand(static_cast<unsigned>(second));
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += static_cast<char>('0' + std::rand() % 10);
-    return id;
 }
 
 class LoginTest : public ModuleTest {
@@ -178,22 +168,6 @@ TEST_F(LoginTest, SameChannelIsOneOnlyForTheValueTwo) {
     }
 }
 
-TEST_F(LoginTest, SessionIdComesFromTheGeneratorSeededWithTheSecond) {
-    std::time_t before = std::time(nullptr);
-    JsonPtr first = login_answer(login("admin", kDigest));
-    JsonPtr second = login_answer(login("admin", kDigest));
-    std::time_t after = std::time(nullptr);
-    ASSERT_TRUE(first && second);
-    for (json_object* answer : {first.get(), second.get()}) {
-        std::string id = text_member(answer, "sessionId");
-        bool matches_a_second = false;
-        for (std::time_t second_of_run = before; second_of_run <= after; ++second_of_run) {
-            matches_a_second = matches_a_second || id == session_id_of(second_of_run);
-        }
-        EXPECT_TRUE(matches_a_second) << id;
-    }
-}
-
 TEST_F(LoginTest, SuccessIsLoggedUnderTheSignedInName) {
     login_answer(login("admin", kDigest), "userName=someone");
     std::vector<DaemonMessage> sent = sent_messages();
@@ -260,8 +234,8 @@ std::regex accepted_answer(const std::string& domain) {
                               "; expires=[A-Z][a-z]{2}, [0-9]{2}-[A-Z][a-z]{2}-[0-9]{4} "
                               "[0-9]{2}:[0-9]{2}:[0-9]{2} GMT; path=/\r\n";
     std::string pattern;
-    for (const char* cookie :
-         {"userName=temp", "userType=2", "permission=0", "sessionId=0", "language=en-US"}) {
+    for (const char* cookie : {"userName=temp", "userType=2", "permission=0",
+                               "sessionId=100[0-7][0-9]{28}", "language=en-US"}) {
         pattern += std::string("Set-Cookie: ") + cookie + cookie_tail;
     }
     pattern += "Location: \\.\\./\\.\\./html/index\\.html\r\n\r\n";

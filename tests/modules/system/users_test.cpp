@@ -1,5 +1,6 @@
 // User accounts: list, add, change, delete, the factory list and the PoE camera password relay.
 #include <string>
+#include <thread>
 
 #include "core/ipc.h"
 #include "tests/modules/support/module_test.h"
@@ -264,6 +265,70 @@ TEST_F(UsersChangeTest, AFreeSlotIsEnabledAgain) {
 TEST_F(UsersChangeTest, BadJsonAnswersNothing) {
     EXPECT_EQ(post("/6072", R"({"id": 2, "name": )").out, "");
     EXPECT_TRUE(sent_messages().empty());
+}
+
+// ---- Concurrent requests ----
+
+// Runs the requests at once, each in a process of its own; their answers in request order.
+std::vector<std::string> run_at_once(const std::vector<CgiRequest>& requests,
+                                     const std::string& root) {
+    std::vector<std::string> answers(requests.size());
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        runs.emplace_back(
+            [&, i] { answers[i] = nvr::test::run_executable(requests[i], root).out; });
+    }
+    for (std::thread& run : runs) run.join();
+    return answers;
+}
+
+// Sixteen processes each change one right of the same user: every change is kept.
+TEST_F(UsersChangeTest, ConcurrentChangesOfOneUserLoseNothing) {
+    std::vector<std::string> rights = kRightsKeysLocal;
+    rights.insert(rights.end(), kRightsKeysRemote.begin(), kRightsKeysRemote.begin() + 6);
+    ASSERT_EQ(rights.size(), 16u);
+    std::vector<CgiRequest> requests;
+    for (const std::string& right : rights) {
+        requests.push_back(nvr::test::post_json("/6072", R"({"id": 3, ")" + right + R"(": 1})"));
+    }
+    for (const std::string& answer : run_at_once(requests, root())) {
+        EXPECT_EQ(answer, text_answer("OK"));
+    }
+    JsonPtr dave = stored_user(3);
+    for (const char* field :
+         {"local_live_view", "local_playback", "local_retrieve", "local_smart_analysis",
+          "local_event", "local_camera", "local_storage", "local_settings", "local_status",
+          "local_shutdown", "remote_live_view", "remote_playback", "remote_retrieve",
+          "remote_smart_analysis", "remote_event", "remote_camera"}) {
+        EXPECT_EQ(int_member(dave.get(), field), 1) << field;
+    }
+    EXPECT_EQ(text_member(dave.get(), "name"), "dave");
+    EXPECT_EQ(daemon_messages_of_type(3505).size(), 16u);
+}
+
+// Sixteen processes add a user of the same name at once: one is added, the others are told
+// the name is used.
+TEST_F(UsersTest, ConcurrentAddsOfOneNameMakeOneUser) {
+    std::vector<CgiRequest> requests(
+        16, nvr::test::post_json(
+                "/6071", R"({"type": 1, "permission": 0, "remotePermission": 0, "name": "twin"})"));
+    int added = 0;
+    for (const std::string& answer : run_at_once(requests, root())) {
+        added += answer == text_answer("id=0");
+        EXPECT_TRUE(answer == text_answer("id=0") || answer == text_answer("SAMEUSER")) << answer;
+    }
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(stored_users().size(), 1u);
+    EXPECT_EQ(daemon_messages_of_type(3505).size(), 1u);
+}
+
+// A name longer than the compared prefix cannot be added twice either.
+TEST_F(UsersTest, ALongNameIsNotAddedTwice) {
+    std::string request = R"({"type": 0, "permission": 0, "remotePermission": 0, "name": ")" +
+                          std::string(40, 'l') + "\"}";
+    EXPECT_EQ(post("/6071", request).out, text_answer("id=0"));
+    EXPECT_EQ(post("/6071", request).out, text_answer("SAMEUSER"));
+    EXPECT_EQ(stored_users().size(), 1u);
 }
 
 // ---- "/6073" ----

@@ -1,0 +1,283 @@
+// Sessions and the sign-in delay over the configuration database. Times are seconds of the boot
+// clock: setting the recorder's clock ("/7001") neither ends sessions nor lifts a delay.
+#include "modules/system/sessions.h"
+
+#include <nettle/sha2.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "frontend/cgic.h"
+
+namespace {
+
+constexpr int kOwnerDigits = 3;
+constexpr int kRandomDigits = kSessionIdDigits - kOwnerDigits - 1;
+constexpr int64_t kLastSeenStep = 60;  // a session's last-seen time is written at most this often
+constexpr int kFreeFailures = 5;
+constexpr int64_t kFirstDelay = 5;
+constexpr int64_t kLongestDelay = 300;
+constexpr int64_t kFailureMemory = 900;
+constexpr int kMostFailuresCounted = 1000;
+
+int64_t boot_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<int64_t>(now.tv_sec);
+}
+
+int64_t idle_seconds() {
+    int minutes = get_param_int(kConfigDbPath, kSessionIdleParam, kDefaultSessionIdleMinutes);
+    return static_cast<int64_t>(std::max(minutes, 1)) * 60;
+}
+
+// `count` decimal digits from the system's random source, each equally likely.
+bool random_digits(char* out, int count) {
+    unsigned char bytes[64];
+    int made = 0;
+    while (made < count) {
+        ssize_t got = getrandom(bytes, sizeof bytes, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t i = 0; i < got && made < count; ++i) {
+            if (bytes[i] < 250)  // 250 = 25 x 10: the bytes above would favour the low digits
+                out[made++] = static_cast<char>('0' + bytes[i] % 10);
+        }
+    }
+    return true;
+}
+
+using IdHash = char[sizeof session_record::id_hash];
+
+// SHA-256 of the id text, as 64 hexadecimal digits.
+void hash_id(const char* id, IdHash& hash) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, std::strlen(id), reinterpret_cast<const uint8_t*>(id));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    for (std::size_t i = 0; i < sizeof digest; ++i) {
+        std::snprintf(hash + 2 * i, 3, "%02x", digest[i]);
+    }
+}
+
+// Compares every byte whatever the first difference, so the time taken tells nothing.
+bool same_hash(const IdHash& stored, const IdHash& presented) {
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < sizeof(IdHash); ++i) {
+        difference |= static_cast<unsigned char>(stored[i] ^ presented[i]);
+    }
+    return difference == 0 && presented[0] != '\0';
+}
+
+// A new id for the session (owner, number): its key digits, then the random ones.
+std::optional<std::string> new_session_id(qvdb::key key) {
+    char id[kSessionIdDigits + 1];
+    std::snprintf(id, sizeof id, "%03d%d", key.id, key.sub);
+    if (!random_digits(id + kOwnerDigits + 1, kRandomDigits))
+        return std::nullopt;
+    id[kSessionIdDigits] = '\0';
+    return std::string(id);
+}
+
+// The key an id names, when it is 32 digits whose key digits are in the session table.
+std::optional<qvdb::key> key_of_id(const char* id) {
+    if (std::strlen(id) != kSessionIdDigits)
+        return std::nullopt;
+    for (const char* digit = id; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9')
+            return std::nullopt;
+    }
+    qvdb::key key{(id[0] - '0') * 100 + (id[1] - '0') * 10 + (id[2] - '0'), id[3] - '0'};
+    if (!qvdb::kSession.ids.holds(key.id) || !qvdb::kSession.subs.holds(key.sub))
+        return std::nullopt;
+    return key;
+}
+
+// The client address as the record stores it.
+void copy_address(char (&to)[sizeof session_record::address]) {
+    std::snprintf(to, sizeof to, "%s", cgiRemoteAddr);
+}
+
+// Never opened, idle too long, or seen later than now (a time of an earlier boot).
+bool session_ended(const session_record& session, int64_t now, int64_t idle) {
+    return session.id_hash[0] == '\0' || session.last_seen > now || now - session.last_seen > idle;
+}
+
+bool session_valid(const RequestSession& found, const IdHash& hash, int64_t now) {
+    const session_record& session = found.session;
+    char address[sizeof session.address];
+    copy_address(address);
+    if (!same_hash(session.id_hash, hash) || std::strcmp(session.address, address) != 0 ||
+        session_ended(session, now, idle_seconds()))
+        return false;
+    if (found.from_link())
+        return true;
+    const user_record& user = found.user;
+    return user.enable != 0 && user.type != 3 &&
+           std::strncmp(user.name, session.user, sizeof session.user) == 0;
+}
+
+void touch_session(qvdb::key key, const IdHash& hash, int64_t now) {
+    qvdb::update(kConfigDbPath, qvdb::kSession, key, [&](session_record& session) {
+        if (!same_hash(session.id_hash, hash))
+            return false;  // replaced meanwhile by a new session of the owner
+        session.last_seen = now;
+        return true;
+    });
+}
+
+// ---- Sign-in failures ----
+
+int address_bucket(const char* address) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char* c = address; *c; ++c) {
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    }
+    return static_cast<int>(hash % kSigninAddressBuckets);
+}
+
+// A run of failures that ended long ago, or whose times belong to an earlier boot, is forgotten.
+void forget_old_failures(signin_failure_record& record, int64_t now) {
+    bool earlier_boot = record.last_failure > now || record.blocked_until > now + kLongestDelay;
+    if (earlier_boot || now - record.last_failure > kFailureMemory) {
+        record.failures = 0;
+        record.blocked_until = 0;
+    }
+}
+
+int64_t delay_after(int failures) {
+    int doublings = std::min(failures - kFreeFailures, 16);
+    return std::min(kFirstDelay << doublings, kLongestDelay);
+}
+
+void count_failure(signin_failure_record& record, int64_t now) {
+    record.failures = std::min(record.failures + 1, kMostFailuresCounted);
+    record.last_failure = now;
+    if (record.failures >= kFreeFailures)
+        record.blocked_until = now + delay_after(record.failures);
+}
+
+// Opens a session in place of an ended one of the owner, else of its oldest; its id.
+std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* user, int64_t now,
+                                           int64_t idle) {
+    qvdb::key chosen{owner, 0};
+    int64_t oldest = INT64_MAX;
+    for (int number = 0; number < kSessionsPerOwner; ++number) {
+        session_record session;
+        if (t.read(qvdb::kSession, {owner, number}, &session) < 0)
+            return std::nullopt;
+        if (session_ended(session, now, idle)) {
+            chosen.sub = number;
+            break;
+        }
+        if (session.created < oldest) {
+            oldest = session.created;
+            chosen.sub = number;
+        }
+    }
+    std::optional<std::string> id = new_session_id(chosen);
+    if (!id)
+        return std::nullopt;
+    session_record session{};
+    session.created = now;
+    session.last_seen = now;
+    hash_id(id->c_str(), session.id_hash);
+    std::snprintf(session.user, sizeof session.user, "%s", user);
+    copy_address(session.address);
+    if (t.write(qvdb::kSession, chosen, session) != 0)
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
+std::string open_session(int owner, const char* user) {
+    const int64_t now = boot_seconds();
+    const int64_t idle = idle_seconds();
+    std::string opened;
+    int rc = qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        std::optional<std::string> id = open_session_in(t, owner, user, now, idle);
+        opened = id.value_or("");
+        return id ? 0 : -1;
+    });
+    return rc == 0 ? opened : std::string();
+}
+
+std::optional<RequestSession> find_request_session() {
+    char id[kSessionIdDigits + 2];
+    if (cgiCookieString("sessionId", id, sizeof id) != cgiFormSuccess)
+        return std::nullopt;
+    std::optional<qvdb::key> key = key_of_id(id);
+    if (!key)
+        return std::nullopt;
+    IdHash hash;
+    hash_id(id, hash);
+    RequestSession found{};
+    int rc = qvdb::read_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        if (t.read(qvdb::kSession, *key, &found.session) != 1)
+            return -1;
+        if (key->id != kLinkSessionOwner && t.read(qvdb::kUser, {key->id, 0}, &found.user) < 0)
+            return -1;
+        return 0;
+    });
+    const int64_t now = boot_seconds();
+    if (rc != 0 || !session_valid(found, hash, now))
+        return std::nullopt;
+    if (now - found.session.last_seen >= kLastSeenStep)
+        touch_session(*key, hash, now);
+    return found;
+}
+
+void close_sessions_of(int owner) {
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        for (int number = 0; number < kSessionsPerOwner; ++number) {
+            if (t.erase(qvdb::kSession, nullptr, {owner, number}) != 0)
+                return -1;
+        }
+        return 0;
+    });
+}
+
+SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
+    const int64_t now = boot_seconds();
+    const int64_t idle = idle_seconds();
+    const qvdb::key address_key{address_bucket(cgiRemoteAddr), 0};
+    const bool known_user = qvdb::kSigninFailureUser.ids.holds(slot);
+    SigninOutcome outcome;
+    int rc = qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        outcome = SigninOutcome{};
+        signin_failure_record by_address;
+        signin_failure_record by_user{};
+        if (t.read(qvdb::kSigninFailureAddress, address_key, &by_address) < 0 ||
+            (known_user && t.read(qvdb::kSigninFailureUser, {slot, 0}, &by_user) < 0))
+            return -1;
+        forget_old_failures(by_address, now);
+        forget_old_failures(by_user, now);
+        if (now < by_address.blocked_until || now < by_user.blocked_until)
+            return 0;  // refused unchecked; nothing is counted
+        if (digest_matches) {
+            outcome.signed_in = true;
+            outcome.session_id = open_session_in(t, slot, user, now, idle).value_or("");
+            if (t.erase(qvdb::kSigninFailureAddress, nullptr, address_key) != 0)
+                return -1;
+            return known_user ? t.erase(qvdb::kSigninFailureUser, nullptr, {slot, 0}) : 0;
+        }
+        count_failure(by_address, now);
+        count_failure(by_user, now);
+        if (t.write(qvdb::kSigninFailureAddress, address_key, by_address) != 0)
+            return -1;
+        return known_user ? t.write(qvdb::kSigninFailureUser, {slot, 0}, by_user) : 0;
+    });
+    // A database that cannot be written locks nobody out: the delay is a second line of defence.
+    if (rc != 0)
+        return SigninOutcome{digest_matches, ""};
+    return outcome;
+}

@@ -216,7 +216,8 @@ int on_start_playback_by_mask(char* text) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
-    open_playback_stream(g_start.session_id, g_start.play_time);
+    PlaybackStart started = g_start;  // kept by the reply
+    open_playback_stream(started.session_id, started.play_time);
     kStreamLink.log(LogOperation::Playback, LogArea::System);
     return 0;
 }

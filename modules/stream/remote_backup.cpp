@@ -63,13 +63,12 @@ int RemoteBackup::write(const qv_frame_header& header, int32_t continuation,
 }
 
 // Back-pressure: the receive thread waits while the queue is full, a bounded time; a frame that
-// still finds no room (or no writer to drain the queue) is dropped.
+// still finds no room, or no writer to drain the queue, is dropped.
 int RemoteBackup::queue_frame(Frame frame) {
-    for (int waits = 0; queued_bytes() >= kQueueLimit; ++waits) {
+    for (int waits = 0; !running_ || queued_bytes() >= kQueueLimit; ++waits) {
         if (waits == timing_.full_queue_waits || !running_) {
             ++dropped_;
-            cgi_log("remote_backup", __LINE__, __func__, "queue full: frame of %u bytes dropped",
-                    frame.size);
+            cgi_log("remote_backup", __LINE__, __func__, "frame of %u bytes dropped", frame.size);
             return -1;
         }
         std::this_thread::sleep_for(timing_.unit);

@@ -259,8 +259,9 @@ std::vector<uint8_t> piece(const qv_frame_header& header, int32_t continuation,
     std::memcpy(bytes.data() + offsetof(download_piece, continuation), &continuation,
                 sizeof continuation);
     std::memcpy(bytes.data() + offsetof(download_piece, length), &length, sizeof length);
-    std::memcpy(bytes.data() + offsetof(download_piece, data), data.data(),
-                std::min(data.size(), sizeof(download_piece::data)));
+    if (!data.empty())
+        std::memcpy(bytes.data() + offsetof(download_piece, data), data.data(),
+                    std::min(data.size(), sizeof(download_piece::data)));
     return bytes;
 }
 

@@ -22,7 +22,9 @@ constexpr uint32_t kHeaderListSize = 4 + (8 + kMainHeaderSize) + (8 + kStreamLis
 // Little-endian bytes of the headers, built before they are written in one go.
 class Bytes {
   public:
-    void fourcc(const char (&code)[5]) { data_.insert(data_.end(), code, code + 4); }
+    void fourcc(const char (&code)[5]) {
+        for (int i = 0; i < 4; ++i) data_.push_back(uint8_t(code[i]));
+    }
     void u32(uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) data_.push_back(uint8_t(value >> shift));
     }

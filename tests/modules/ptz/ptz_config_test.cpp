@@ -143,16 +143,20 @@ TEST_F(PtzConfigTest, SpeedsMissingFromTheRequestAreStoredAsZero) {
 
 TEST_F(PtzConfigTest, TourSetReplacesItsRowsAndKeepsEverythingElse) {
     db(stored_tours_line());
-    std::vector<std::array<int, 3>> other_before = stored_tour(4);
-    std::vector<std::array<int, 3>> before = stored_tour(3);
+    std::vector<std::vector<std::array<int, 3>>> tours_before;
+    for (int t = 0; t < 8; ++t) tours_before.push_back(stored_tour(t));
+    const std::vector<std::array<int, 3>>& before = tours_before[3];
     EXPECT_EQ(post("/6055", tour(R"("chn": 2, "tourid": 3, "rowsize": 2)", 2)).out,
               text_answer("OK"));
     std::vector<std::array<int, 3>> after = stored_tour(3);
     EXPECT_EQ(after[0], (std::array<int, 3>{100, 200, 0}));
     EXPECT_EQ(after[1], (std::array<int, 3>{101, 201, 1}));
     for (int row = 2; row < 48; ++row) EXPECT_EQ(after[row], before[row]) << row;
-    EXPECT_EQ(stored_tour(4), other_before);
-    EXPECT_EQ(stored_tour(2)[47], (std::array<int, 3>{1247, 7, 3}));
+    for (int t = 0; t < 8; ++t) {
+        if (t != 3)
+            EXPECT_EQ(stored_tour(t), tours_before[t]) << "tour " << t;
+    }
+    EXPECT_EQ(tours_before[2][47], (std::array<int, 3>{1247, 7, 3}));
 
     std::vector<DaemonMessage> sent = sent_messages();
     ASSERT_EQ(types_of(sent), (std::vector<int32_t>{1264, 3485}));

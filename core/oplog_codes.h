@@ -11,6 +11,7 @@ enum class LogOperation : int64_t {
     GeneralSettings = 202,     // general system settings saved
     Upgrade = 203,             // firmware upgrade started
     SettingsChanged = 204,     // a settings area was changed
+    StreamAction = 205,        // an action on a channel's live or playback stream
     PtzControl = 206,          // a PTZ command
     DiskFormat = 207,          // a disk was formatted
     LiveView = 208,            // live view of a channel
@@ -27,6 +28,7 @@ enum class LogOperation : int64_t {
     NetworkDiskChanged = 221,  // a network disk was changed
     DiskRemoved = 224,         // a disk or an array was removed
     TimeSet = 225,             // the clock or time settings were set
+    ServerUserAction = 227,    // a stream action of the web server's authenticated user
 };
 
 enum class LogArea : int32_t {

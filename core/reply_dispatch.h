@@ -11,7 +11,9 @@
 #include <string>
 #include <type_traits>
 
+#include "core/ipc.h"
 #include "core/messages/catalog.h"
+#include "core/response.h"
 #include "platform/qvsock/qv_sock.h"
 
 using ReplyCallback = void (*)(int count, void* payload);
@@ -78,4 +80,16 @@ std::string reply_text(const char (&field)[N]) {
 // A count announced by a reply, kept within [0, limit].
 constexpr int clamp_count(int64_t count, int limit) {
     return static_cast<int>(std::clamp<int64_t>(count, 0, limit));
+}
+
+// A reply callback's end: the answer `write` makes of the reply's first record, or the error
+// response of `error_kind` (kTextResponse, kJsonResponse) when the reply has no record; the
+// callback-done flag is set either way, so the handler writes nothing more.
+template <typename Record, typename Write>
+void answer_first_record(int count, void* payload, int error_kind, Write write) {
+    if (std::optional<Record> record = reply_record<Record>(count, payload, 0))
+        write(*record);
+    else
+        cgi_error_to_webserver(error_kind);
+    g_callback_done = 1;
 }

@@ -28,6 +28,14 @@ if [ ! -f "$root/mnt/nand/app/qvdb.db" ] || [ -n "${NVR_ADMIN_PASSWORD:-}" ]; th
     password_note=$password
 fi
 
+# The recording a download streams: a few seconds of ffmpeg's test picture as Motion-JPEG.
+recording="$root/var/run/standin/recording.mjpeg"
+if [ ! -s "$recording" ]; then
+    mkdir -p "$(dirname "$recording")"
+    ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 75 -c:v mjpeg \
+        -f mjpeg "$recording"
+fi
+
 NVR_ROOT="$root" "$build/tools/daemon_standin/daemon_standin" &
 standin=$!
 cleanup() { kill "$standin" 2>/dev/null || true; }

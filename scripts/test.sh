@@ -26,5 +26,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j2 --timeout 600
 
+# The recording download's three threads under ThreadSanitizer (a few seconds).
+scripts/tsan-download.sh >/dev/null
+
 # The recorder's word size: 4-byte pointers and long, 32-bit ARM.
 [ "${NVR_ARMHF:-1}" = 0 ] || scripts/test-armhf.sh

@@ -34,7 +34,8 @@ constexpr auto join_infos(const std::array<MessageInfo, N>&... lists) {
 // One message type may be declared with several payload shapes (3505 with and without a user
 // id); its exchange facts must then agree.
 constexpr bool same_exchange(const MessageFacts& a, const MessageFacts& b) {
-    return a.reply == b.reply && a.alt_reply == b.alt_reply && a.polls == b.polls;
+    return a.reply == b.reply && a.alt_reply == b.alt_reply && a.third_reply == b.third_reply &&
+           a.polls == b.polls;
 }
 
 template <std::size_t N>
@@ -52,10 +53,10 @@ constexpr bool types_agree(const std::array<MessageInfo, N>& all) {
 }  // namespace message_detail
 
 inline constexpr auto kAllMessages = message_detail::join_infos(
-    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos,
-    network_messages::kInfos, ptz_messages::kInfos, record_messages::kInfos,
-    status_messages::kInfos, storage_messages::kInfos, stream_messages::kInfos,
-    system_messages::kInfos, video_messages::kInfos);
+    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos, network_messages::kInfos,
+    ptz_messages::kInfos, record_messages::kInfos, status_messages::kInfos,
+    storage_messages::kInfos, stream_messages::kInfos, system_messages::kInfos,
+    video_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

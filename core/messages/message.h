@@ -39,8 +39,9 @@ enum : int {
 
 struct MessageFacts {
     int type = 0;
-    int reply = kNoReply;      // the reply type; kNoReply: sent without waiting
-    int alt_reply = kNoReply;  // a second reply type that also answers it, if any
+    int reply = kNoReply;        // the reply type; kNoReply: sent without waiting
+    int alt_reply = kNoReply;    // a second reply type that also answers it, if any
+    int third_reply = kNoReply;  // and a third one
     int polls = kWait40s;
     const char* name = "";
     bool no_payload = false;
@@ -55,7 +56,8 @@ struct MessageInfo {
 
     constexpr bool answered_by(int reply_type) const {
         return reply_type != kNoReply &&
-               (reply_type == facts.reply || reply_type == facts.alt_reply);
+               (reply_type == facts.reply || reply_type == facts.alt_reply ||
+                reply_type == facts.third_reply);
     }
 };
 

@@ -123,6 +123,8 @@ void write_messages(std::ostream& out) {
             reply = std::to_string(info.facts.reply);
             if (info.facts.alt_reply != kNoReply)
                 reply += " or " + std::to_string(info.facts.alt_reply);
+            if (info.facts.third_reply != kNoReply)
+                reply += " or " + std::to_string(info.facts.third_reply);
             wait = std::to_string(info.facts.polls * 40 / 1000) + " s";
         }
         out << "| " << info.facts.type << " | " << info.facts.name << " | " << info.payload_size

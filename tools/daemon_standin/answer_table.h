@@ -7,9 +7,12 @@
 //   };
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/messages/catalog.h"
@@ -17,12 +20,18 @@
 // Builds a reply payload that depends on the message (or on what the stand-in keeps, such as
 // kept_oplog_records()).
 using AnswerBuilder = std::vector<uint8_t> (*)(std::span<const uint8_t> message_payload);
+// Builds a stream of replies (a download's pieces), sent in order; `mode` is the variant a test
+// rule names ("mode=<word>"), empty by default.
+using StreamBuilder = std::vector<std::vector<uint8_t>> (*)(
+    std::span<const uint8_t> message_payload, std::string_view mode);
 
 struct AnswerRow {
-    int32_t type;                   // message type received
-    int32_t reply_type;             // reply sent back, or kNoReply (accepted without an answer)
-    std::vector<uint8_t> payload;   // reply payload
-    AnswerBuilder build = nullptr;  // when set, builds the payload instead
+    int32_t type;                    // message type received
+    int32_t reply_type;              // reply sent back, or kNoReply (accepted without an answer)
+    std::vector<uint8_t> payload;    // reply payload
+    AnswerBuilder build = nullptr;   // when set, builds the payload instead (or, for a message
+                                     // sent without waiting, keeps what it carries)
+    StreamBuilder stream = nullptr;  // when set, builds every reply instead
 };
 
 // The answer to a declared waited message: its reply type with this payload (or built).
@@ -35,19 +44,18 @@ template <DeclaredMessage M>
 AnswerRow answer_built(AnswerBuilder build) {
     return answer<M>({}, build);
 }
-// A declared message sent without waiting: recorded, never answered.
+// The answer to a declared waited message as several replies of its reply type.
 template <DeclaredMessage M>
-AnswerRow accept() {
-    static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
-    return {M::kFacts.type, kNoReply, {}};
+AnswerRow answer_stream(StreamBuilder stream) {
+    static_assert(M::kFacts.reply != kNoReply, "a message sent without waiting gets no answer");
+    return {M::kFacts.type, M::kFacts.reply, {}, nullptr, stream};
 }
-
-// A declared message sent without waiting that changes what the stand-in keeps: recorded, the
-// effect run on its payload (its result unused), never answered.
+// A declared message sent without waiting: recorded, never answered; `keep` (when given) is
+// called with its payload, for state the stand-in keeps (its result is not used).
 template <DeclaredMessage M>
-AnswerRow accept_with(AnswerBuilder effect) {
+AnswerRow accept(AnswerBuilder keep = nullptr) {
     static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
-    return {M::kFacts.type, kNoReply, {}, effect};
+    return {M::kFacts.type, kNoReply, {}, keep};
 }
 
 // An area's rows, added to the table when the program starts.
@@ -63,6 +71,14 @@ template <typename Record>
 std::vector<uint8_t> record_bytes(const Record& record) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
     return std::vector<uint8_t>(bytes, bytes + sizeof record);
+}
+
+// A received payload as the declared message (zeros past a short payload).
+template <typename M>
+M payload_as(std::span<const uint8_t> payload) {
+    M message{};
+    std::memcpy(&message, payload.data(), std::min(payload.size(), sizeof message));
+    return message;
 }
 
 // The operation log records received so far (672 bytes each, time of arrival stamped).

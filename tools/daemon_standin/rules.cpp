@@ -77,6 +77,8 @@ bool apply_option(std::string_view option, Rule* rule) {
         return parse_int32(value, &rule->delay_ms) && rule->delay_ms >= 0;
     if (name == "repeat")
         return parse_int32(value, &rule->repeat) && rule->repeat >= 0;
+    if (name == "mode")
+        return !(rule->mode = value).empty();
     if (name == "payload")
         return parse_hex(value, &rule->payload.emplace());
     if (name == "int")
@@ -147,8 +149,13 @@ Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
         answer.reply = true;
         answer.reply_type = row->reply_type;
         // A payload given by a rule replaces the built one: no need to build it.
-        bool built = row->build != nullptr && !(rule != nullptr && rule->payload);
-        answer.payload = built ? row->build(message_payload) : row->payload;
+        bool ruled = rule != nullptr && rule->payload;
+        if (row->stream != nullptr && !ruled)
+            answer.stream = row->stream(message_payload, rule ? rule->mode : std::string());
+        else if (row->build != nullptr && !ruled)
+            answer.payload = row->build(message_payload);
+        else
+            answer.payload = row->payload;
     }
     if (rule == nullptr)
         return answer;

@@ -16,6 +16,7 @@ struct Rule {
     bool silent = false;                          // silent: no reply at all
     int delay_ms = 0;                             // delay=<ms> before the reply
     int repeat = 1;                               // repeat=<n> replies
+    std::string mode;                             // mode=<word>: a stream builder's variant
 };
 
 // One rule per line: "<type> <option>..."; "#" starts a comment. Lines that do not parse are
@@ -32,6 +33,7 @@ struct Answer {
     bool no_payload = false;
     int delay_ms = 0;
     int repeat = 1;
+    std::vector<std::vector<uint8_t>> stream;  // several replies, sent in order (not repeated)
 };
 Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
                      const std::vector<Rule>& rules);

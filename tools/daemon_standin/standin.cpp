@@ -167,10 +167,24 @@ void Standin::handle_message(int fd, const qv_msg_header& header,
     reply.type = answer.reply_type;
     reply.flags = answer.no_payload ? kQvSockFlagNoPayload : 0;
     reply.size = answer.no_payload ? 0 : static_cast<uint32_t>(answer.payload.size());
+    if (!answer.stream.empty()) {
+        send_stream(fd, reply, answer.stream);
+        return;
+    }
     for (int i = 0; i < answer.repeat; ++i) {
         if (qvsock::write_frame(fd, reply, answer.payload.data()) != 0)
             return;
         record("sent", reply, answer.payload.data());
+    }
+}
+
+void Standin::send_stream(int fd, qv_msg_header reply,
+                          const std::vector<std::vector<uint8_t>>& payloads) {
+    for (const std::vector<uint8_t>& payload : payloads) {
+        reply.size = static_cast<uint32_t>(payload.size());
+        if (qvsock::write_frame(fd, reply, payload.data()) != 0)
+            return;
+        record("sent", reply, payload.data());
     }
 }
 

@@ -37,6 +37,8 @@ class Standin {
 
     void serve(Client* client);
     void handle_message(int fd, const qv_msg_header& header, const std::vector<uint8_t>& payload);
+    void send_stream(int fd, qv_msg_header reply,
+                     const std::vector<std::vector<uint8_t>>& payloads);
     void answer_sync(const Client& client, const qv_msg_header& header);
     void keep_oplog_record(const std::vector<uint8_t>& payload, uint32_t size);
     void record(const char* direction, const qv_msg_header& header, const uint8_t* payload);

@@ -17,3 +17,7 @@ constexpr const char* kStandinOplogPath = "/var/run/standin/oplog.bin";
 // Control message (never recorded): answered with the same type and no payload once every
 // connection accepted before this one has closed and its messages are recorded.
 constexpr int32_t kStandinSyncType = -1;
+
+// The recording a download streams (answer to 1173): frames of a Motion-JPEG file, one JPEG
+// after another as ffmpeg writes them with "-f mjpeg". Without it a download has no frames.
+constexpr const char* kStandinRecordingPath = "/var/run/standin/recording.mjpeg";

@@ -201,6 +201,22 @@ static_assert(sizeof(peoplecnt_auto_backup_record) == 148);
 QVDB_RECORD(face_event_record, QVDB_FACE_EVENT_FIELDS)
 static_assert(sizeof(face_event_record) == 660);
 
+// ---- Camera setting: one key of a camera's own web settings, relayed to the camera -----------
+// Not stored: the payload of the camera-parameter relay (get and set) and of the PTZ pages'
+// speed and fisheye-preset settings. The page name may be left empty.
+#define QVDB_IPC_COMMON_PARAM_FIELDS(X, R) \
+    X(R, int32_t, chnid, 1)                \
+    X(R, char, page_name, 64)              \
+    X(R, char, http_name, 64)              \
+    X(R, char, key, 128)                   \
+    X(R, char, value, 128)                 \
+    X(R, qvdb::pad_byte, reserved, 4)
+QVDB_RECORD(ipc_common_param_record, QVDB_IPC_COMMON_PARAM_FIELDS)
+static_assert(sizeof(ipc_common_param_record) == 392);
+static_assert(offsetof(ipc_common_param_record, http_name) == 68);
+static_assert(offsetof(ipc_common_param_record, key) == 132);
+static_assert(offsetof(ipc_common_param_record, value) == 260);
+
 namespace qvdb {
 
 void camera_factory(camera_record& camera, key k);

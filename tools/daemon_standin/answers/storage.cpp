@@ -483,7 +483,7 @@ std::vector<uint8_t> format_progress(std::span<const uint8_t>) {
 const AnswerRows kStorageAnswers{
     answer_built<disk_list_msg>(disk_list),
     answer_built<format_disk_msg>(format_disk),
-    accept_with<disk_settings_msg>(disk_settings),
+    accept<disk_settings_msg>(disk_settings),
     answer_built<create_raid_msg>(create_raid),
     answer_built<remove_raid_msg>(remove_raid),
     answer_built<hot_spare_add_msg>(local_disk_status),
@@ -500,7 +500,7 @@ const AnswerRows kStorageAnswers{
     answer_built<quota_get_msg>(quota_table),
     answer_built<quota_set_msg>(set_quotas),
     accept<group_mode_msg>(),
-    accept_with<group_channels_msg>(store_group_channels),
+    accept<group_channels_msg>(store_group_channels),
     accept<groups_changed_msg>(),
     answer_built<esata_backup_msg>(esata_backup),
     answer_built<esata_backup_status_msg>(esata_backup_status),

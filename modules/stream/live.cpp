@@ -1,0 +1,307 @@
+// Live view: starting and stopping live streams, the live image values, stream addresses and
+// external ports, the live-view log entries, transcoding of a playback and the busy state.
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/cgic.h"
+#include "modules/stream/stream_module.h"
+#include "platform/qvfs/qvfs.h"
+
+using namespace stream_fields;
+
+namespace {
+
+constexpr int32_t kImageDefault = 128;
+constexpr int kImageLogDetail = 107;
+constexpr int kMaxAddressRecords = 64;
+
+// value × 100 / 255 rounded half up, in 64 bits (the optional values are not range-checked).
+int32_t image_percent(int32_t value) {
+    int64_t twice = int64_t{value} * 200 + 255;  // 2 × (value × 100 / 255 + 1/2) × 255
+    int64_t quotient = twice / 510;
+    if (twice % 510 != 0 && twice < 0)
+        --quotient;  // floor, for negative values
+    return static_cast<int32_t>(quotient);
+}
+
+void add_int(json_object* object, const char* key, int32_t value) {
+    json_object_object_add(object, key, json_object_new_int(value));
+}
+
+template <std::size_t N>
+void add_text(json_object* object, const char* key, const char (&field)[N]) {
+    json_object_object_add(object, key, json_object_new_string(reply_text(field).c_str()));
+}
+
+// "/4014", "/4017", "/4024": a channel's log entry; "OK".
+int log_channel_text(const char* text, LogOperation operation) {
+    std::optional<int32_t> channel = stream::channel_of_text(text);
+    if (!channel)
+        return 0;
+    answer_text("OK");
+    kStreamLink.log_channel(operation, LogArea::System, *channel);
+    return 0;
+}
+
+// The address answer's "nvr" member for one stream, keys prefixed "main" or "sub".
+void add_stream_access(json_object* nvr, const std::string& prefix,
+                       const camera_stream_access& access) {
+    add_text(nvr, (prefix + "Username").c_str(), access.user_name);
+    add_text(nvr, (prefix + "Password").c_str(), access.password);
+    add_int(nvr, (prefix + "Port").c_str(), access.port);
+    add_int(nvr, (prefix + "ExternalPort").c_str(), access.external_port);
+    add_int(nvr, (prefix + "DDNSPort").c_str(), access.ddns_port);
+    add_text(nvr, (prefix + "ResPath").c_str(), access.resource_path);
+    add_int(nvr, (prefix + "ExternalHttpPort").c_str(), access.external_http_port);
+    add_int(nvr, (prefix + "DDNSHttpPort").c_str(), access.ddns_http_port);
+}
+
+}  // namespace
+
+std::optional<int32_t> stream::channel_of_text(const char* text) {
+    long value = std::strtol(text, nullptr, 10);
+    if (!is_channel(value))
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+void stream::answer_status(const char* status) {
+    JsonPtr answer(json_object_new_object());
+    json_object_object_add(answer.get(), "status", json_object_new_string(status));
+    answer_json(answer.get());
+}
+
+// "/4010": starts a channel's live stream; the reply answers (and logs the live view).
+int on_start_live(char* text) {
+    std::optional<live_stream_key> key = decode_checked<live_stream_key>(text, kLiveRequest);
+    if (!key)
+        return 0;
+    kStreamLink.ask_or_reply_error(start_live_msg{*key}, kJsonResponse);
+    return 0;
+}
+
+// Reply 8500: the stream's address; the live view is logged for the reply's channel (no
+// channel when the reply names none of 0..63). Sending the log clears the flag: set last.
+void on_start_live_cb(int count, void* payload) {
+    std::optional<live_stream_reply> reply = reply_record<live_stream_reply>(count, payload, 0);
+    if (!reply) {
+        cgi_error_to_webserver(kJsonResponse);
+        g_callback_done = 1;
+        return;
+    }
+    if (reply->result < 0) {
+        stream::answer_status("ERROR");
+    } else {
+        JsonPtr answer(json_object_new_object());
+        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+        add_int(answer.get(), "port", reply->port);
+        add_int(answer.get(), "direct", reply->direct);
+        add_text(answer.get(), "rtspAddr", reply->rtsp_address);
+        add_text(answer.get(), "resPath", reply->resource_path);
+        answer_json(answer.get());
+        kStreamLink.log_channel(LogOperation::LiveView, LogArea::System,
+                                is_channel(reply->channel) ? reply->channel : -1);
+    }
+    g_callback_done = 1;
+}
+
+// "/4011": stops a channel's live stream.
+int on_stop_live(char* text) {
+    std::optional<live_stream_key> key = decode_checked<live_stream_key>(text, kLiveRequest);
+    if (!key)
+        return 0;
+    key->stream_from = 0;
+    answer_text("OK");
+    kStreamLink.tell(stop_live_msg{*key});
+    return 0;
+}
+
+// "/4012": stops every live stream.
+int on_stop_all_live(char* text) {
+    answer_text("OK");
+    kStreamLink.tell(stop_all_live_msg{});
+    return 0;
+}
+
+// "/3000": a channel's live image values.
+int on_get_live_image(char* text) {
+    std::optional<channel_request> request = decode_checked<channel_request>(text, kImageRequest);
+    if (!request)
+        return 0;
+    kStreamLink.ask_or_reply_error(get_live_image_msg{request->channel}, kJsonResponse);
+    return 0;
+}
+
+// Reply 8002.
+void on_get_live_image_cb(int count, void* payload) {
+    stream::answer_first_record<live_image_reply>(count, payload, [](const live_image_reply& r) {
+        if (r.result < 0) {
+            stream::answer_status("ERROR");
+            return;
+        }
+        JsonPtr answer(json_object_new_object());
+        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+        json_encode_fields(answer.get(), kImageAnswer, r);
+        answer_json(answer.get());
+    });
+}
+
+// "/3001": sets a channel's live image; logs the five values as percentages.
+int on_set_live_image(char* text) {
+    std::optional<set_live_image_msg> image =
+        decode_checked<set_live_image_msg>(text, kSetImageRequest);
+    if (!image)
+        return 0;
+    answer_text("OK");
+    kStreamLink.tell(*image);
+    const live_image_values& v = image->image;
+    const int32_t percents[] = {image_percent(v.brightness), image_percent(v.contrast),
+                                image_percent(v.saturation), image_percent(v.sharpness),
+                                image_percent(v.noise_reduction)};
+    cgi_log_info record = ModuleLink::new_log_record(LogOperation::LiveImage, LogArea::System);
+    record.channel = log_channel_number(image->channel);
+    qvfs_log_pack_detail(&record, kImageLogDetail, percents, sizeof percents);
+    kStreamLink.send_log(record);
+    return 0;
+}
+
+// "/3002": the text is a channel; its live image goes back to the defaults.
+int on_reset_live_image(char* text) {
+    std::optional<int32_t> channel = stream::channel_of_text(text);
+    if (!channel)
+        return 0;
+    set_live_image_msg reset{
+        *channel, {kImageDefault, kImageDefault, kImageDefault, kImageDefault, kImageDefault, 0}};
+    JsonPtr answer(json_object_new_object());
+    add_int(answer.get(), "ChannelId", *channel);
+    for (const char* key : {"Brightness", "Contrast", "Saturation", "Sharpness", "NoiseReduction"})
+        add_int(answer.get(), key, kImageDefault);
+    answer_json(answer.get());
+    kStreamLink.tell(reset);
+    return 0;
+}
+
+int on_log_stream_op1(char* text) {
+    return log_channel_text(text, LogOperation::StreamAction);
+}
+
+int on_log_live_view(char* text) {
+    return log_channel_text(text, LogOperation::LiveView);
+}
+
+// "/4017": the log entry carries the web server's authenticated user instead of the cookie's.
+int on_log_stream_op2(char* text) {
+    std::optional<int32_t> channel = stream::channel_of_text(text);
+    if (!channel)
+        return 0;
+    answer_text("OK");
+    cgi_log_info record =
+        ModuleLink::new_log_record(LogOperation::ServerUserAction, LogArea::System);
+    record.channel = log_channel_number(*channel);
+    std::snprintf(record.user, sizeof record.user, "%s", cgiRemoteUser ? cgiRemoteUser : "");
+    kStreamLink.send_log(record);
+    return 0;
+}
+
+// "/4015", "/4016": "OK" for a channel 0..63.
+int on_stream_channel_check(char* text) {
+    if (stream::channel_of_text(text))
+        answer_text("OK");
+    return 0;
+}
+
+int on_stream_channel_check2(char* text) {
+    return on_stream_channel_check(text);
+}
+
+// "/4018": the stream addresses of the cameras.
+int on_get_rtsp_addr(char* text) {
+    kStreamLink.ask_or_reply_error(rtsp_addresses_msg{}, kJsonResponse);
+    return 0;
+}
+
+// Reply 8503: one record per camera (64 at most).
+void on_get_rtsp_addr_cb(int count, void* payload) {
+    count = clamp_count(count, kMaxAddressRecords);
+    JsonPtr answer(json_object_new_object());
+    json_object* cameras = json_object_new_array();
+    for (int i = 0; i < count; ++i) {
+        rtsp_address_reply camera = *reply_record<rtsp_address_reply>(count, payload, i);
+        json_object* item = json_object_new_object();
+        json_object* ipc = json_object_new_object();
+        add_text(ipc, "main", camera.main_address);
+        add_text(ipc, "sub", camera.sub_address);
+        json_object_object_add(item, "ipc", ipc);
+        json_object* nvr = json_object_new_object();
+        add_stream_access(nvr, "main", camera.main);
+        add_stream_access(nvr, "sub", camera.sub);
+        json_object_object_add(item, "nvr", nvr);
+        json_array_append(cameras, item);
+    }
+    json_object_object_add(answer.get(), "rtspaddr", cameras);
+    answer_json(answer.get());
+    g_callback_done = 1;
+}
+
+// "/4021": the external ports of the recorder.
+int on_get_extern_ports(char* text) {
+    kStreamLink.ask_or_reply_error(extern_ports_msg{}, kJsonResponse);
+    return 0;
+}
+
+// Reply 8506; an empty reply is answered with nothing at all.
+void on_get_extern_ports_cb(int count, void* payload) {
+    if (std::optional<extern_ports_reply> ports =
+            reply_record<extern_ports_reply>(count, payload, 0)) {
+        JsonPtr answer(json_object_new_object());
+        add_int(answer.get(), "upnp_extern_port", ports->upnp_external_port);
+        add_int(answer.get(), "ddns_extern_port", ports->ddns_external_port);
+        answer_json(answer.get());
+    }
+    g_callback_done = 1;
+}
+
+// "/4025": transcodes a playback session.
+int on_set_transcoding(char* text) {
+    std::optional<set_transcoding_msg> request =
+        decode_checked<set_transcoding_msg>(text, kTranscodingRequest);
+    if (!request)
+        return 0;
+    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
+    return 0;
+}
+
+void on_set_transcoding_cb(int count, void* payload) {
+    stream::answer_first_record<transcoding_reply>(count, payload, [](const transcoding_reply& r) {
+        JsonPtr answer(json_object_new_object());
+        json_encode_fields(answer.get(), kTranscodingAnswer, r);
+        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+        answer_json(answer.get());
+    });
+}
+
+// "/4026": the transcoding state of a session.
+int on_get_transcoding_state(char* text) {
+    std::optional<transcoding_state_msg> request =
+        decode_checked<transcoding_state_msg>(text, kTranscodingStateRequest);
+    if (!request)
+        return 0;
+    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
+    return 0;
+}
+
+void on_get_transcoding_state_cb(int count, void* payload) {
+    stream::answer_first_record<transcoding_reply>(
+        count, payload, [](const transcoding_reply& r) { answer_fields(kTranscodingAnswer, r); });
+}
+
+// "/3004": whether the recorder's streams are busy.
+int on_get_stream_busy(char* text) {
+    kStreamLink.ask_or_reply_error(stream_busy_msg{}, kJsonResponse);
+    return 0;
+}
+
+void on_get_stream_busy_cb(int count, void* payload) {
+    stream::answer_first_record<int32_t>(
+        count, payload, [](int32_t busy) { stream::answer_status(busy != 0 ? "BUSY" : "OK"); });
+}

@@ -18,11 +18,15 @@
 // kept_oplog_records()).
 using AnswerBuilder = std::vector<uint8_t> (*)(std::span<const uint8_t> message_payload);
 
+// Takes note of a message that changes what the stand-in keeps (a camera added).
+using MessageNote = void (*)(std::span<const uint8_t> message_payload);
+
 struct AnswerRow {
     int32_t type;                   // message type received
     int32_t reply_type;             // reply sent back, or kNoReply (accepted without an answer)
     std::vector<uint8_t> payload;   // reply payload
     AnswerBuilder build = nullptr;  // when set, builds the payload instead
+    MessageNote note = nullptr;     // when set, called with every message of the type
 };
 
 // The answer to a declared waited message: its reply type with this payload (or built).
@@ -35,11 +39,11 @@ template <DeclaredMessage M>
 AnswerRow answer_built(AnswerBuilder build) {
     return answer<M>({}, build);
 }
-// A declared message sent without waiting: recorded, never answered.
+// A declared message sent without waiting: recorded (and noted), never answered.
 template <DeclaredMessage M>
-AnswerRow accept() {
+AnswerRow accept(MessageNote note = nullptr) {
     static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
-    return {M::kFacts.type, kNoReply, {}};
+    return {M::kFacts.type, kNoReply, {}, nullptr, note};
 }
 
 // An area's rows, added to the table when the program starts.

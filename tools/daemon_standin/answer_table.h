@@ -25,13 +25,16 @@ using AnswerBuilder = std::vector<uint8_t> (*)(std::span<const uint8_t> message_
 using StreamBuilder = std::vector<std::vector<uint8_t>> (*)(
     std::span<const uint8_t> message_payload, std::string_view mode);
 
+// Takes note of a message that changes what the stand-in keeps (a camera added).
+using MessageNote = void (*)(std::span<const uint8_t> message_payload);
+
 struct AnswerRow {
     int32_t type;                    // message type received
     int32_t reply_type;              // reply sent back, or kNoReply (accepted without an answer)
     std::vector<uint8_t> payload;    // reply payload
-    AnswerBuilder build = nullptr;   // when set, builds the payload instead (or, for a message
-                                     // sent without waiting, keeps what it carries)
+    AnswerBuilder build = nullptr;   // when set, builds the payload instead
     StreamBuilder stream = nullptr;  // when set, builds every reply instead
+    MessageNote note = nullptr;      // when set, called with every message of the type
 };
 
 // The answer to a declared waited message: its reply type with this payload (or built).
@@ -50,12 +53,12 @@ AnswerRow answer_stream(StreamBuilder stream) {
     static_assert(M::kFacts.reply != kNoReply, "a message sent without waiting gets no answer");
     return {M::kFacts.type, M::kFacts.reply, {}, nullptr, stream};
 }
-// A declared message sent without waiting: recorded, never answered; `keep` (when given) is
-// called with its payload, for state the stand-in keeps (its result is not used).
+// A declared message sent without waiting: recorded, never answered; `note` (when given) is
+// called with its payload, for state the stand-in keeps.
 template <DeclaredMessage M>
-AnswerRow accept(AnswerBuilder keep = nullptr) {
+AnswerRow accept(MessageNote note = nullptr) {
     static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
-    return {M::kFacts.type, kNoReply, {}, keep};
+    return {M::kFacts.type, kNoReply, {}, nullptr, nullptr, note};
 }
 
 // An area's rows, added to the table when the program starts.

@@ -143,8 +143,6 @@ Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
     }
     Answer answer;
     const AnswerRow* row = find_answer(type);
-    if (row != nullptr && row->reply_type == kNoReply && row->build != nullptr)
-        row->build(message_payload);  // a message that changes what the stand-in keeps
     if (row != nullptr && row->reply_type != kNoReply) {
         answer.reply = true;
         answer.reply_type = row->reply_type;

@@ -154,6 +154,8 @@ void Standin::handle_message(int fd, const qv_msg_header& header,
         keep_oplog_record(payload, header.size);
     std::string errors;
     std::span<const uint8_t> message(payload.data(), header.size);
+    if (const AnswerRow* row = find_answer(header.type); row != nullptr && row->note != nullptr)
+        row->note(message);
     Answer answer = decide_answer(header.type, message, load_rules(rules_path_, &errors));
     if (!errors.empty())
         std::fprintf(stderr, "daemon_standin: %s", errors.c_str());

@@ -55,6 +55,17 @@ std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages) {
     return types;
 }
 
+std::string hex_payload(const void* bytes, std::size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char byte = static_cast<const unsigned char*>(bytes)[i];
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
 void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t param_type,
                        const char* user) {
     ASSERT_EQ(message.type, 3485);

@@ -32,6 +32,12 @@ std::vector<std::string> keys_of(json_object* object);
 int int_member(json_object* object, const char* key);
 std::string text_member(json_object* object, const char* key);
 std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages);
+// Bytes as the hex text of a stand-in rule's "payload=" option.
+std::string hex_payload(const void* bytes, std::size_t size);
+template <typename Record>
+std::string hex_payload(const Record& record) {
+    return hex_payload(&record, sizeof record);
+}
 // A 3485 operation record: main type 4, the sub and parameter types, from a remote client (the
 // harness's address), about no channel, under the user name.
 void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t param_type,

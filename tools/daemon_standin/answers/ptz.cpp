@@ -25,10 +25,10 @@ PtzState& state() {
     return kept;
 }
 
-std::vector<uint8_t> keep_tour(std::span<const uint8_t> payload) {
+void keep_tour(std::span<const uint8_t> payload) {
     auto tour = payload_as<ptz_tour_set_msg>(payload);
     if (tour.tour_id < 0 || tour.tour_id >= kPtzTours)
-        return {};
+        return;
     std::lock_guard lock(state().mutex);
     ptz_tour_columns& columns = state().tours[tour.channel][tour.tour_id];
     for (int row = 0; row < kPtzTourRows; ++row) {
@@ -36,19 +36,17 @@ std::vector<uint8_t> keep_tour(std::span<const uint8_t> payload) {
         columns.times[row] = tour.stops[row].time;
         columns.speeds[row] = tour.stops[row].speed;
     }
-    return {};
 }
 
-std::vector<uint8_t> clear_tour(std::span<const uint8_t> payload) {
+void clear_tour(std::span<const uint8_t> payload) {
     auto key = payload_as<ptz_tour_clear_msg>(payload).key;
     if (key.tour_id < 0 || key.tour_id >= kPtzTours)
-        return {};
+        return;
     std::lock_guard lock(state().mutex);
     auto found = state().tours.find(key.channel);
     if (found != state().tours.end())
         std::fill(std::begin(found->second[key.tour_id].presets),
                   std::end(found->second[key.tour_id].presets), 0);
-    return {};
 }
 
 std::vector<uint8_t> info_of(int32_t channel) {

@@ -257,7 +257,7 @@ std::vector<uint8_t> format_disk(std::span<const uint8_t> message) {
     return int32_words({kOk});
 }
 
-std::vector<uint8_t> disk_settings(std::span<const uint8_t> message) {
+void disk_settings(std::span<const uint8_t> message) {
     disk_settings_msg settings = payload_as<disk_settings_msg>(message);
     Recorder& r = recorder();
     std::lock_guard lock(r.mutex);
@@ -265,7 +265,6 @@ std::vector<uint8_t> disk_settings(std::span<const uint8_t> message) {
         found->second.property = settings.property;
         found->second.group = settings.group;
     }
-    return {};
 }
 
 std::vector<uint8_t> create_raid(std::span<const uint8_t> message) {
@@ -410,15 +409,14 @@ std::vector<uint8_t> set_quotas(std::span<const uint8_t> message) {
     return int32_words({kOk});
 }
 
-std::vector<uint8_t> store_group_channels(std::span<const uint8_t> message) {
+void store_group_channels(std::span<const uint8_t> message) {
     group_channels_msg change = payload_as<group_channels_msg>(message);
     if (change.group < 0 || change.group >= kMaxDiskGroups)
-        return {};
+        return;
     disk_group_record group{};
     group.id = change.group;
     set_text(group.channels, text_of(change.channels));
     write_group(kConfigDbPath, &group);
-    return {};
 }
 
 std::vector<uint8_t> esata_backup(std::span<const uint8_t> message) {

@@ -141,26 +141,23 @@ void change_sessions(const playback_session_list& list, Change change) {
     }
 }
 
-std::vector<uint8_t> close_sessions(std::span<const uint8_t> payload) {
+void close_sessions(std::span<const uint8_t> payload) {
     std::vector<int32_t> closed;
     change_sessions(payload_as<close_playback_msg>(payload).sessions,
                     [&](int32_t id, Session&) { closed.push_back(id); });
     std::lock_guard lock(sessions().mutex);
     for (int32_t id : closed) sessions().by_id.erase(id);
-    return {};
 }
 
-std::vector<uint8_t> step(std::span<const uint8_t> payload) {
+void step(std::span<const uint8_t> payload) {
     change_sessions(payload_as<step_playback_msg>(payload).sessions,
                     [](int32_t, Session& session) { ++session.play_seconds; });
-    return {};
 }
 
-std::vector<uint8_t> step_batch(std::span<const uint8_t> payload) {
+void step_batch(std::span<const uint8_t> payload) {
     playback_session_list list = payload_as<step_playback_batch_msg>(payload).sessions;
     list.count = kMaxPlaybackSessions;  // the batch form leaves its count 0
     change_sessions(list, [](int32_t, Session& session) { ++session.play_seconds; });
-    return {};
 }
 
 std::vector<uint8_t> jump(std::span<const uint8_t> payload) {

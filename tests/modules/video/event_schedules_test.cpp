@@ -1,6 +1,7 @@
 // Event action schedules: the single setters and getters of motion, video-loss and alarm-input
 // schedules, and the batch setters that store values and schedules for a list of targets.
 #include <string>
+#include <thread>
 
 #include "core/json_array.h"
 #include "core/messages/alarm_messages.h"
@@ -111,6 +112,27 @@ TEST_F(EventScheduleTest, MotionOthersSetsChannelsOrOutputsByType) {
     EXPECT_EQ(int_member(stored_at("motion", 1).get(), "tri_alarms"), 9);
     ASSERT_EQ(post("/6119", R"({"camId": 1, "type": 7, "triAlarms": 2})").out, text_answer("OK"));
     EXPECT_EQ(int_member(stored_at("motion", 1).get(), "tri_alarms"), 9);
+}
+
+// A page sends the e-mail and the trigger settings of one channel together: both setters read,
+// change and write the same motion record, and neither change may be lost.
+TEST_F(EventScheduleTest, ChangesSentTogetherToOneRecordAreBothKept) {
+    for (int round = 1; round <= 8; ++round) {
+        const std::string value = std::to_string(round);
+        CgiRequest email = nvr::test::post_json(
+            "/6118", with_schedule(R"("camId": 5, "enable": 1, "interval": )" + value));
+        CgiRequest outputs =
+            nvr::test::post_json("/6119", R"({"camId": 5, "type": 2, "triAlarms": )" + value + "}");
+        CgiResult email_result, outputs_result;
+        std::thread other([&] { outputs_result = nvr::test::run_executable(outputs, root()); });
+        email_result = nvr::test::run_executable(email, root());
+        other.join();
+        ASSERT_EQ(email_result.out, text_answer("OK"));
+        ASSERT_EQ(outputs_result.out, text_answer("OK"));
+        JsonPtr motion = stored_at("motion", 5);
+        EXPECT_EQ(int_member(motion.get(), "email_interval"), round);
+        EXPECT_EQ(int_member(motion.get(), "tri_alarms"), round);
+    }
 }
 
 // The changed-mask rule: only records whose values differ are rewritten; the schedule is copied

@@ -312,6 +312,17 @@ TEST_F(MotionTest, DialogTellsTheCamerasAboutTheCopies) {
     EXPECT_EQ(copies.days[6].enable, 1);
 }
 
+// A dialog that does not name its PTZ list writes its own channel's motion list, not the list
+// that "ptzChnId" 0 and "ptzType" 0 would name (alarm input 0).
+TEST_F(MotionTest, DialogWithoutPtzAddressWritesItsOwnList) {
+    ASSERT_EQ(post("/6112", R"({"chnid": 4, "dialog": {"chnid": 4, "ptzParams": [
+                                   {"acto_ptz_channel": 8, "acto_ptz_type": 1}]}})")
+                  .out,
+              text_answer("OK"));
+    EXPECT_TRUE(is_stored("ptz_params", 4, 1));
+    EXPECT_FALSE(is_stored("ptz_params", 0, 0));
+}
+
 TEST_F(MotionTest, DialogWithoutCopiesStillTellsTheCameras) {
     CgiResult result = post("/6112", R"({"chnid": 2, "enableQV": 0, "sensitivity": 3,
                                          "motionTable": "00", "copyCnt": 0, "copyChn": [4]})");

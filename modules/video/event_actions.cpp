@@ -1,0 +1,247 @@
+#include "modules/video/event_actions.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/json_array.h"
+#include "core/schedule_codec.h"
+
+using qvdb::txn;
+
+const EventFamily kMotionActions{
+    {&qvdb::kMotionEffectiveSchedule, &qvdb::kMotionAudibleSchedule, &qvdb::kMotionEmailSchedule,
+     &qvdb::kMotionPtzSchedule, &qvdb::kMotionWhiteledSchedule, &qvdb::kMotionWarningLightSchedule,
+     &qvdb::kMotionHttpSchedule, &qvdb::kMotionWhiteledParams, &qvdb::kMotionWarningLightParams,
+     &qvdb::kMotionHttpParams},
+    true};
+
+const EventFamily kAlarmInActions{
+    {&qvdb::kAlarmInEffectiveSchedule, &qvdb::kAlarmInAudibleSchedule, &qvdb::kAlarmInEmailSchedule,
+     &qvdb::kAlarmInPtzSchedule, &qvdb::kAlarmInWhiteledSchedule,
+     &qvdb::kAlarmInWarningLightSchedule, &qvdb::kAlarmInHttpSchedule,
+     &qvdb::kAlarmInWhiteledParams, &qvdb::kAlarmInWarningLightParams, &qvdb::kAlarmInHttpParams},
+    true};
+
+// A camera alarm input's PTZ moves are always those of its channel and input.
+const EventFamily kCameraAlarmInActions{
+    {&qvdb::kCameraAlarmInEffectiveSchedule, &qvdb::kCameraAlarmInAudibleSchedule,
+     &qvdb::kCameraAlarmInMailSchedule, &qvdb::kCameraAlarmInPtzSchedule,
+     &qvdb::kCameraAlarmInWhiteledSchedule, &qvdb::kCameraAlarmInWarningLightSchedule,
+     &qvdb::kCameraAlarmInHttpSchedule, &qvdb::kCameraAlarmInWhiteledParams,
+     &qvdb::kCameraAlarmInWarningLightParams, &qvdb::kCameraAlarmInHttpParams},
+    false};
+
+namespace {
+
+struct DialogSchedule {
+    ActionPart part;
+    const char* key;
+};
+constexpr DialogSchedule kDialogSchedules[] = {
+    {ActionPart::Effective, "effective"}, {ActionPart::Audible, "audible"},
+    {ActionPart::Email, "email"},         {ActionPart::Ptz, "ptz"},
+    {ActionPart::White, "white"},         {ActionPart::WarningLight, "warningLight"},
+    {ActionPart::Http, "httpSche"},
+};
+
+void* part_of(event_actions& actions, ActionPart part) {
+    switch (part) {
+        case ActionPart::Effective:
+            return &actions.effective;
+        case ActionPart::Audible:
+            return &actions.audible;
+        case ActionPart::Email:
+            return &actions.email;
+        case ActionPart::Ptz:
+            return &actions.ptz;
+        case ActionPart::White:
+            return &actions.white;
+        case ActionPart::WarningLight:
+            return &actions.warning_light;
+        case ActionPart::Http:
+            return &actions.http;
+        case ActionPart::WhiteParams:
+            return &actions.white_params;
+        case ActionPart::WarningLightParams:
+            return &actions.warning_light_params;
+        case ActionPart::HttpParams:
+            return &actions.http_params;
+    }
+    return nullptr;
+}
+
+int write_part(txn& t, const ActionLocation& at, const void* record) {
+    return t.write(*at.kind, at.store_name(), at.key, record);
+}
+
+// Calls write(id) for every masked id of the table other than `skip`; stops at the first -1.
+template <class Write>
+int for_each_target(uint64_t mask, const qvdb::range& ids, int32_t skip, Write write) {
+    for (int32_t id = 0; id < 64; ++id) {
+        if (!(mask >> id & 1) || id == skip || !ids.holds(id))
+            continue;
+        if (write(id) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+// The PTZ list a dialog writes: its own source's, or the one "ptzChnId" and "ptzType" name
+// where the family lets the dialog name it.
+qvdb::key ptz_list_of(const EventSource& source, json_object* dialog) {
+    qvdb::key list{source.id, source.ptz_type};
+    if (!source.family->ptz_named_by_dialog)
+        return list;
+    if (json_member_present(dialog, "ptzChnId"))
+        list.id = json_member_int(dialog, "ptzChnId");
+    if (json_member_present(dialog, "ptzType"))
+        list.sub = json_member_int(dialog, "ptzType");
+    return list;
+}
+
+int save_ptz_moves(txn& t, const EventSource& source, json_object* dialog) {
+    qvdb::key list_key = ptz_list_of(source, dialog);
+    ptz_params_record list{};
+    if (!qvdb::kPtzParams.subs.holds(list_key.sub) ||
+        get_ptz_params_by_json(list_key.id, list_key.sub, json_array_member(dialog, "ptzParams"),
+                               list.entries) != 0)
+        return 0;
+    return t.write(qvdb::kPtzParams, list_key, list) == 0 ? 1 : -1;
+}
+
+int save_parameters(txn& t, const EventSource& source, json_object* dialog, bool with_http) {
+    auto white = std::make_unique<std::array<whiteled_params_record, 64>>();
+    if (get_white_params_by_json(source.id, *white, dialog, "whiteInfo") == 0 &&
+        write_part(t, source.locate(ActionPart::WhiteParams), &(*white)[source.id]) != 0)
+        return -1;
+    auto warning = std::make_unique<std::array<warning_light_params_record, 64>>();
+    if (get_warning_light_params_by_json(source.id, *warning, dialog, "warningLightInfo") == 0 &&
+        write_part(t, source.locate(ActionPart::WarningLightParams), &(*warning)[source.id]) != 0)
+        return -1;
+    http_notification_record http;
+    if (with_http && get_http_params_by_json(source.id, &http, dialog, "httpParams") == 0 &&
+        write_part(t, source.locate(ActionPart::HttpParams), &http) != 0)
+        return -1;
+    return 0;
+}
+
+}  // namespace
+
+ActionLocation EventSource::locate(ActionPart part, int32_t other_id) const {
+    const qvdb::kind_def* kind = family->kinds[static_cast<std::size_t>(part)];
+    ActionLocation at{kind, {}, {other_id, 0}};
+    std::string_view name = kind->name;
+    if (std::size_t number = name.find("%d"); number != std::string_view::npos) {
+        at.store.append(name.substr(0, number))
+            .append(std::to_string(variant))
+            .append(name.substr(number + 2));
+    } else if (kind->subs.size() > 1) {
+        at.key.sub = variant;
+    }
+    return at;
+}
+
+EventSource motion_source(int32_t channel) {
+    return {&kMotionActions, channel, 0, kPtzEventMotion};
+}
+
+EventSource alarm_in_source(int32_t alarm_in) {
+    return {&kAlarmInActions, alarm_in, 0, kPtzEventAlarmIn};
+}
+
+EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id) {
+    return {&kCameraAlarmInActions, channel, alarm_id, converse_chn_alarmid_to_event_in(alarm_id)};
+}
+
+void read_event_actions(const EventSource& source, event_actions& actions) {
+    for (std::size_t p = 0; p < kActionParts; ++p) {
+        ActionLocation at = source.locate(static_cast<ActionPart>(p));
+        qvdb::get(kConfigDbPath, *at.kind, at.store_name(), at.key,
+                  part_of(actions, static_cast<ActionPart>(p)));
+    }
+    int count = 0;
+    read_ptz_params(kConfigDbPath, actions.ptz_moves.entries, source.ptz_type, source.id, &count);
+}
+
+int save_action_parts(txn& t, const EventSource& source, json_object* dialog, DialogScope scope) {
+    const bool full = scope == DialogScope::Full;
+    auto schedule = std::make_unique<schedule_record>();
+    for (const DialogSchedule& member : kDialogSchedules) {
+        if (!full && member.part == ActionPart::Http)
+            continue;
+        if (get_schedule_by_json(dialog, member.key, schedule.get()) == 0 &&
+            write_part(t, source.locate(member.part), schedule.get()) != 0)
+            return -1;
+    }
+    if (save_parameters(t, source, dialog, full) != 0)
+        return -1;
+    return full ? save_ptz_moves(t, source, dialog) : 0;
+}
+
+int write_to_targets(txn& t, const qvdb::kind_def& kind, const char* store, const void* record,
+                     uint64_t mask, int32_t skip, int32_t sub) {
+    return for_each_target(mask, kind.ids, skip, [&](int32_t target) {
+        return t.write(kind, store, {target, sub}, record);
+    });
+}
+
+int copy_ptz_moves(txn& t, int32_t source, int32_t event_type, uint64_t mask) {
+    ptz_params_record moves;
+    if (t.read(qvdb::kPtzParams, {source, event_type}, &moves) < 0)
+        return -1;
+    return for_each_target(mask, qvdb::kPtzParams.ids, source, [&](int32_t target) {
+        ptz_params_record copy = moves;
+        for (ptz_action_entry& entry : copy.entries) {
+            if (entry.acto_ptz_channel > 0)
+                entry.chn_id = target;
+        }
+        return t.write(qvdb::kPtzParams, {target, event_type}, copy);
+    });
+}
+
+int copy_action_parts(txn& t, const EventSource& from, uint64_t mask) {
+    std::vector<unsigned char> record;
+    for (std::size_t p = 0; p < kActionParts; ++p) {
+        const ActionLocation at = from.locate(static_cast<ActionPart>(p));
+        record.assign(at.kind->layout->size, 0);
+        if (t.read(*at.kind, at.store_name(), at.key, record.data()) < 0)
+            return -1;
+        if (write_to_targets(t, *at.kind, at.store_name(), record.data(), mask, from.id,
+                             at.key.sub) != 0)
+            return -1;
+    }
+    return copy_ptz_moves(t, from.id, from.ptz_type, mask);
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+json_object* encode_schedule_member(const void* schedule) {
+    return get_schedule_json_object(static_cast<const schedule_record*>(schedule)).release();
+}
+
+json_object* encode_white_params_member(const void* row) {
+    return whiteled_entries_json(*static_cast<const whiteled_params_record*>(row)).release();
+}
+
+json_object* encode_warning_light_params_member(const void* row) {
+    return warning_light_entries_json(*static_cast<const warning_light_params_record*>(row))
+        .release();
+}
+
+json_object* encode_http_params_member(const void* record) {
+    return http_params_json(*static_cast<const http_notification_record*>(record)).release();
+}
+
+json_object* encode_ptz_moves_member(const void* list) {
+    return ptz_entries_json(static_cast<const ptz_params_record*>(list)->entries).release();
+}
+
+json_object* encode_alarm_outputs_member(const void* texts) {
+    constexpr std::size_t kText = 65;
+    const char* first = static_cast<const char*>(texts);
+    const char* second = first + kText;
+    return get_event_chn_alarmout_object(std::string(first, strnlen(first, kText)).c_str(),
+                                         std::string(second, strnlen(second, kText)).c_str())
+        .release();
+}

@@ -27,6 +27,13 @@ enum class LogOperation : int64_t {
     NetworkDiskChanged = 221,  // a network disk was changed
     DiskRemoved = 224,         // a disk or an array was removed
     TimeSet = 225,             // the clock or time settings were set
+    IpConflict = 406,          // an address conflict (a record of main type Exception)
+};
+
+// Main types of the records: single bits. ModuleLink's records are operations.
+enum class LogMainType : int32_t {
+    Operation = 4,
+    Exception = 32,
 };
 
 enum class LogArea : int32_t {

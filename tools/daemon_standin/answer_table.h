@@ -42,6 +42,14 @@ AnswerRow accept() {
     return {M::kFacts.type, kNoReply, {}};
 }
 
+// The same, with an action the stand-in takes when it receives the message (what the daemon
+// would do: delete a file...); the builder's result is not used.
+template <DeclaredMessage M>
+AnswerRow accept_with(AnswerBuilder act) {
+    static_assert(M::kFacts.reply == kNoReply, "a waited message needs an answer");
+    return {M::kFacts.type, kNoReply, {}, act};
+}
+
 // An area's rows, added to the table when the program starts.
 class AnswerRows {
   public:

@@ -140,6 +140,9 @@ Answer decide_answer(int32_t type, std::span<const uint8_t> message_payload,
             rule = &candidate;
     }
     Answer answer;
+    const AnswerRow* accepted = find_answer(type);
+    if (accepted != nullptr && accepted->reply_type == kNoReply && accepted->build != nullptr)
+        accepted->build(message_payload);  // an accepted message's action
     if (const AnswerRow* row = find_answer(type); row != nullptr && row->reply_type != kNoReply) {
         answer.reply = true;
         answer.reply_type = row->reply_type;

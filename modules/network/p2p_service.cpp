@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/netif.h"
 #include "modules/network/network_module.h"
@@ -38,8 +39,6 @@ static_assert(offsetof(p2p_device_body, device_name) == 24);
 static_assert(offsetof(p2p_device_body, serial_number) == 56);
 static_assert(offsetof(p2p_device_body, texts) == 120);
 static_assert(offsetof(p2p_device_body, last_text) == 504);
-
-constexpr int kRegistrationTextSize = 128;
 
 struct EnableResult {
     int32_t value;
@@ -110,15 +109,15 @@ int register_device(const p2p_device_body& body) {
         return kTestRefused;
     if (answer.status != kP2pStatusOk)
         return kTestNetworkFailure;
-    char block[kP2pMaxFrame];
-    int received = p2p_recv(connection.get(), block, sizeof block);
+    std::vector<char> block(kP2pMaxFrame);
+    int received = p2p_recv(connection.get(), block.data(), static_cast<int>(block.size()));
     if (received < 0)
         return kTestNetworkFailure;
     p2p_registration_msg registration{};
     std::memcpy(
-        registration.text, block,
-        std::min<std::size_t>(static_cast<std::size_t>(received), kRegistrationTextSize - 1));
-    kNetworkLink.tell_first(registration, strnlen(registration.text, kRegistrationTextSize));
+        registration.text, block.data(),
+        std::min<std::size_t>(static_cast<std::size_t>(received), sizeof registration.text));
+    kNetworkLink.tell_first(registration, strnlen(registration.text, sizeof registration.text));
     return kTestRegistered;
 }
 

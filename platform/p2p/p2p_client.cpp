@@ -139,9 +139,62 @@ bool unseal(const std::vector<uint8_t>& sealed, std::vector<uint8_t>* data) {
     return true;
 }
 
-// The address of a numeric host at once; a name through the resolver, given up at the deadline
-// (a lookup still running then is left to finish on its own: its request is never freed).
-bool resolve(const char* host, int port, sockaddr_storage* address, socklen_t* size) {
+struct Address {
+    sockaddr_storage storage;
+    socklen_t size;
+};
+
+std::vector<Address> addresses_of(const addrinfo* found) {
+    std::vector<Address> addresses;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        Address address{};
+        if (entry->ai_addrlen > sizeof address.storage)
+            continue;
+        std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+        address.size = entry->ai_addrlen;
+        addresses.push_back(address);
+    }
+    return addresses;
+}
+
+// A name through the resolver, given up at the deadline (a lookup still running then is left to
+// finish on its own: its request is never freed).
+std::vector<Address> resolve_name(const char* host, const std::string& service,
+                                  const addrinfo& hints, int64_t deadline) {
+    auto* request = new gaicb{};
+    auto* request_hints = new addrinfo(hints);
+    auto* request_host = new std::string(host);
+    auto* request_service = new std::string(service);
+    request->ar_name = request_host->c_str();
+    request->ar_service = request_service->c_str();
+    request->ar_request = request_hints;
+    gaicb* list[1] = {request};
+    bool started = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) == 0;
+    const gaicb* waiting[1] = {request};
+    while (started && gai_error(request) == EAI_INPROGRESS) {
+        int64_t left = deadline - monotonic_ms();
+        if (left <= 0)
+            break;
+        timespec limit{static_cast<time_t>(left / 1000),
+                       static_cast<long>(left % 1000) * 1'000'000};
+        gai_suspend(waiting, 1, &limit);
+    }
+    if (started && gai_error(request) == EAI_INPROGRESS && gai_cancel(request) != EAI_CANCELED)
+        return {};  // still running: its request stays allocated
+    std::vector<Address> addresses;
+    if (started && gai_error(request) == 0) {
+        addresses = addresses_of(request->ar_result);
+        freeaddrinfo(request->ar_result);
+    }
+    delete request_service;
+    delete request_host;
+    delete request_hints;
+    delete request;
+    return addresses;
+}
+
+// The addresses of the host: a numeric one at once, a name through the resolver.
+std::vector<Address> resolve(const char* host, int port, int64_t deadline) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -149,42 +202,31 @@ bool resolve(const char* host, int port, sockaddr_storage* address, socklen_t* s
     std::string service = std::to_string(port);
     addrinfo* found = nullptr;
     if (getaddrinfo(host, service.c_str(), &hints, &found) != 0) {
-        hints.ai_flags = 0;
-        auto* request = new gaicb{};
-        auto* request_hints = new addrinfo(hints);
-        auto* request_host = new std::string(host);
-        auto* request_service = new std::string(service);
-        request->ar_name = request_host->c_str();
-        request->ar_service = request_service->c_str();
-        request->ar_request = request_hints;
-        gaicb* list[1] = {request};
-        if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
-            delete request_service;
-            delete request_host;
-            delete request_hints;
-            delete request;
-            return false;
-        }
-        timespec limit{kTimeoutMs / 1000, (kTimeoutMs % 1000) * 1'000'000L};
-        const gaicb* waiting[1] = {request};
-        int64_t deadline = monotonic_ms() + kTimeoutMs;
-        while (gai_error(request) == EAI_INPROGRESS && monotonic_ms() < deadline) {
-            gai_suspend(waiting, 1, &limit);
-        }
-        if (gai_error(request) == EAI_INPROGRESS && gai_cancel(request) != EAI_CANCELED)
-            return false;  // still running: its request stays allocated
-        found = gai_error(request) == 0 ? request->ar_result : nullptr;
-        delete request_service;
-        delete request_host;
-        delete request_hints;
-        delete request;
-        if (found == nullptr)
-            return false;
+        hints.ai_flags = AI_ADDRCONFIG;
+        return resolve_name(host, service, hints, deadline);
     }
-    std::memcpy(address, found->ai_addr, found->ai_addrlen);
-    *size = found->ai_addrlen;
+    std::vector<Address> addresses = addresses_of(found);
     freeaddrinfo(found);
-    return true;
+    return addresses;
+}
+
+// One connection attempt on a fresh socket of the address's family, which takes the number of
+// `sock`.
+bool connect_to(int sock, const Address& address, int64_t deadline) {
+    int fresh = socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fresh < 0)
+        return false;
+    int replaced = dup3(fresh, sock, O_CLOEXEC);
+    close(fresh);
+    if (replaced < 0)
+        return false;
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&address.storage), address.size) != 0 &&
+        errno != EINPROGRESS)
+        return false;
+    int error = 0;
+    socklen_t error_size = sizeof error;
+    return wait_ready(sock, POLLOUT, deadline) &&
+           getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &error_size) == 0 && error == 0;
 }
 
 }  // namespace
@@ -194,31 +236,13 @@ int socket_create() {
 }
 
 int socket_connect(int sock, const char* host, int port) {
-    sockaddr_storage address{};
-    socklen_t size = 0;
-    if (sock < 0 || host == nullptr || *host == '\0' || port < 1 || port > 65535 ||
-        !resolve(host, port, &address, &size))
+    if (sock < 0 || host == nullptr || *host == '\0' || port < 1 || port > 65535)
         return -1;
-    if (address.ss_family != AF_INET) {
-        // The descriptor keeps its number: a socket of the address's family takes its place.
-        int other = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (other < 0)
-            return -1;
-        int replaced = dup3(other, sock, O_CLOEXEC);
-        close(other);
-        if (replaced < 0 || fcntl(sock, F_SETFL, O_NONBLOCK) != 0)
-            return -1;
+    for (const Address& address : resolve(host, port, monotonic_ms() + kTimeoutMs)) {
+        if (connect_to(sock, address, monotonic_ms() + kTimeoutMs))
+            return 0;
     }
-    int64_t deadline = monotonic_ms() + kTimeoutMs;
-    if (connect(sock, reinterpret_cast<const sockaddr*>(&address), size) != 0 &&
-        errno != EINPROGRESS)
-        return -1;
-    int error = 0;
-    socklen_t error_size = sizeof error;
-    if (!wait_ready(sock, POLLOUT, deadline) ||
-        getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &error_size) != 0 || error != 0)
-        return -1;
-    return 0;
+    return -1;
 }
 
 void socket_destroy(int sock) {

@@ -10,13 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb.h"
 #include "tools/daemon_standin/answer_table.h"
+#include "tools/daemon_standin/answers/certificate_reader.h"
 
 namespace {
 
@@ -45,21 +48,13 @@ std::string text_of(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-// Runs openssl with the arguments and, when given, a key pass phrase in its environment. Its
-// standard output goes to `output` when given, else nowhere; standard error nowhere. True when
-// it exits with status 0.
-bool run_openssl(const std::vector<std::string>& arguments, std::string* output,
-                 const std::string& password = {}) {
-    std::string capture_path = path_of("/tmp/standin_openssl_XXXXXX");
-    int capture = mkostemp(capture_path.data(), O_CLOEXEC);
-    if (capture < 0)
-        return false;
-    unlink(capture_path.c_str());
+// Runs openssl with the arguments and, when given, a key pass phrase in its environment; its
+// output goes nowhere. True when it exits with status 0.
+bool run_openssl(const std::vector<std::string>& arguments, const std::string& password = {}) {
+    std::vector<std::string> words{"openssl"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    std::string program = "openssl";
-    argv.push_back(program.data());
-    std::vector<std::string> copies(arguments);
-    for (std::string& argument : copies) argv.push_back(argument.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::string path_variable = "PATH=/usr/bin:/bin";
     std::string password_variable = std::string(kPasswordVariable) + "=" + password;
@@ -70,26 +65,16 @@ bool run_openssl(const std::vector<std::string>& arguments, std::string* output,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, capture, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     int spawned =
         posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
-    if (spawned == 0) {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+    while (spawned == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (output != nullptr) {
-        output->clear();
-        char buffer[4096];
-        ssize_t got;
-        lseek(capture, 0, SEEK_SET);
-        while ((got = read(capture, buffer, sizeof buffer)) > 0) output->append(buffer, got);
-    }
-    close(capture);
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -125,41 +110,22 @@ void set_text(char (&field)[N], std::string_view text) {
     std::snprintf(field, N, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
-// The certificate's subject (country, common name, e-mail) and dates into the parameters;
-// false when the file is not a certificate.
+// The certificate's dates (and with_subject its country, common name and e-mail) into the
+// parameters; false when the file holds no certificate.
 bool read_certificate_details(const std::string& path, ssl_params_record* params,
                               bool with_subject) {
-    std::string text;
-    if (!run_openssl({"x509", "-in", path, "-noout", "-subject", "-nameopt",
-                      "sep_multiline,utf8,sname", "-dates"},
-                     &text))
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::optional<CertificateDetails> details = read_certificate(text.str());
+    if (!details)
         return false;
-    std::string not_before, not_after;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-        auto value_of = [&](std::string_view prefix, std::string_view* value) {
-            if (!line.starts_with(prefix))
-                return false;
-            *value = line.substr(prefix.size());
-            return true;
-        };
-        std::string_view value;
-        if (value_of("notBefore=", &value))
-            not_before = value;
-        else if (value_of("notAfter=", &value))
-            not_after = value;
-        else if (with_subject && value_of("C=", &value))
-            set_text(params->country, value);
-        else if (with_subject && value_of("CN=", &value))
-            set_text(params->common_name, value);
-        else if (with_subject && value_of("emailAddress=", &value))
-            set_text(params->email, value);
+    if (with_subject) {
+        set_text(params->country, details->country);
+        set_text(params->common_name, details->common_name);
+        set_text(params->email, details->email);
     }
-    set_text(params->dates, not_before + " - " + not_after);
+    set_text(params->dates, details->not_before + " - " + details->not_after);
     return true;
 }
 
@@ -185,8 +151,7 @@ bool create_self_signed(ssl_params_record params) {
     std::string certificate = path_of(kCertFile) + ".new";
     if (!run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                       "-nodes", "-keyout", path_of(kKeyFile) + ".new", "-out", certificate, "-days",
-                      std::to_string(days), "-subj", subject_of(params)},
-                     nullptr) ||
+                      std::to_string(days), "-subj", subject_of(params)}) ||
         !read_certificate_details(certificate, &params, false) ||
         !put_in_place({kKeyFile, kCertFile}))
         return false;
@@ -208,7 +173,7 @@ bool create_request(const ssl_params_record& params) {
     } else {
         arguments.push_back("-nodes");
     }
-    if (!run_openssl(arguments, nullptr, encrypt ? password : std::string()) ||
+    if (!run_openssl(arguments, encrypt ? password : std::string()) ||
         !put_in_place({kRequestKeyFile, kRequestFile}))
         return false;
     // The request is no secret: the web pages offer it for download.

@@ -274,7 +274,10 @@ int if_get_netinfo(const char* name, if_netinfo* info) {
     set_request_name(&request, name);
     request.ifr_data = reinterpret_cast<char*>(&settings);
     if (ioctl(fd.get(), SIOCETHTOOL, &request) != 0) {
+        int reason = errno;
         perror("[SIOCETHTOOL] ioctl");
+        fd.reset();
+        errno = reason;  // the caller may tell a driver without link settings by it
         return -1;
     }
     info->speed = static_cast<int32_t>(settings.speed_hi * 65536u + settings.speed);

@@ -45,7 +45,7 @@ int if_get_netconf(const char* name, if_netconf* conf);
 // one). Returns 0.
 int get_mac_addr(char* first, char* second);
 int if_get_mac_addr(char* first, char* second);
-// Running flag, speed and duplex of the interface. -1 when a query fails.
+// Running flag, speed and duplex of the interface. -1 when a query fails (errno says why).
 int if_get_netinfo(const char* name, if_netinfo* info);
 // Interfaces in "/proc/net/dev" other than "lo"; 0 when the file cannot be read.
 int if_get_netcount();

@@ -53,10 +53,12 @@ bool is_regular_file(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Makes the folder (and those above it) when missing, giving a new one the mode.
 void make_folder(const char* fixed, mode_t mode) {
+    std::string path = path_of(fixed);
     std::error_code ignored;
-    std::filesystem::create_directories(path_of(fixed), ignored);
-    chmod(path_of(fixed).c_str(), mode);
+    if (std::filesystem::create_directories(path, ignored))
+        chmod(path.c_str(), mode);
 }
 
 bool write_private_file(const std::string& path, std::string_view contents) {

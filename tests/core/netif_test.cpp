@@ -235,11 +235,14 @@ pid_t start_peer(int ready, int go, std::initializer_list<int> others) {
 std::string make_namespaces(int out, pid_t* peer, int* go) {
     uid_t uid = getuid();
     gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+    // Root needs no user namespace (and an emulated process, which runs threads of the
+    // emulator, may not make one).
+    bool as_root = geteuid() == 0;
+    if (unshare(as_root ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) != 0)
         return std::string("unshare: ") + std::strerror(errno);
-    if (!write_file("/proc/self/setgroups", "deny") ||
-        !write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+    if (!as_root && (!write_file("/proc/self/setgroups", "deny") ||
+                     !write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                     !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")))
         return "cannot map the user";
     int ready[2], go_pipe[2];
     if (pipe(ready) != 0 || pipe(go_pipe) != 0)
@@ -340,10 +343,8 @@ TEST(NetworkNamespace, MacAddressesWithTheFallbackForAMissingInterface) {
     EXPECT_EQ(*result, lines({"0", "02:00:00:00:00:AA", "02:1C:27:00:00:11", "02:00:00:00:00:AA"}));
 }
 
-TEST(NetworkNamespace, LinkStateCountAndSwitch) {
+TEST(NetworkNamespace, CountAndSwitch) {
     RUN_IN_NAMESPACES(result, [] {
-        if_netinfo info{};
-        int link = if_get_netinfo("eth0", &info);
         int count = if_get_netcount();
         int down = if_set_network("eth0", 0x100);  // only the low byte counts: down
         if_netconf conf{};
@@ -351,16 +352,28 @@ TEST(NetworkNamespace, LinkStateCountAndSwitch) {
         int was_up = conf.up;
         int up = if_set_network("eth0", 1);
         if_get_netconf("eth0", &conf);
-        return lines(
-            {std::to_string(link), std::to_string(info.running), std::to_string(info.speed),
-             std::to_string(info.duplex), std::to_string(count), std::to_string(down),
-             std::to_string(was_up), std::to_string(up), std::to_string(conf.up),
-             std::to_string(if_set_network("eth9", 1)), std::to_string(if_set_network(nullptr, 1)),
-             std::to_string(if_get_netinfo("eth9", &info))});
+        return lines({std::to_string(count), std::to_string(down), std::to_string(was_up),
+                      std::to_string(up), std::to_string(conf.up),
+                      std::to_string(if_set_network("eth9", 1)),
+                      std::to_string(if_set_network(nullptr, 1))});
     });
+    EXPECT_EQ(*result, lines({"1", "18", "0", "16", "1", "-1", "-1"}));
+}
+
+TEST(NetworkNamespace, LinkState) {
+    RUN_IN_NAMESPACES(result, [] {
+        if_netinfo info{};
+        int link = if_get_netinfo("eth0", &info);
+        if (link != 0 && errno == ENOSYS)
+            return std::string("unsupported");
+        return lines({std::to_string(link), std::to_string(info.running),
+                      std::to_string(info.speed), std::to_string(info.duplex),
+                      std::to_string(if_get_netinfo("eth9", &info))});
+    });
+    if (*result == "unsupported")
+        GTEST_SKIP() << "the ethtool ioctl is not supported here (an emulator)";
     // veth links report 10 Gbit/s, full duplex.
-    EXPECT_EQ(*result,
-              lines({"0", "1", "10000", "1", "1", "18", "0", "16", "1", "-1", "-1", "-1"}));
+    EXPECT_EQ(*result, lines({"0", "1", "10000", "1", "-1"}));
 }
 
 TEST(NetworkNamespace, ConflictProbeAnswersForTheOwnAndThePeersAddressOnly) {

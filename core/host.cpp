@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 extern char** environ;
 
@@ -58,4 +61,101 @@ int file_unlock(int fd) {
     lseek(fd, 0, SEEK_SET);
     lockf(fd, F_ULOCK, 0);
     return close(fd);
+}
+
+int IsDirExisted(const char* path) {
+    struct stat info {};
+    if (path == nullptr || *path == '\0' || lstat(path, &info) != 0)
+        return -1;
+    return S_ISDIR(info.st_mode) ? 0 : -1;
+}
+
+int IsFileExisted(const char* path) {
+    if (path == nullptr || *path == '\0')
+        return -1;
+    return access(path, F_OK) == 0 ? 0 : -1;
+}
+
+namespace {
+
+// Writes every byte; false on an error.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool copy_contents(int from, int to) {
+    char buffer[16384];
+    while (true) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!write_all(to, buffer, static_cast<size_t>(got)))
+            return false;
+    }
+}
+
+// The temporary name beside the destination: "<destination>.XXXXXX".
+std::string temporary_beside(const char* destination) {
+    return std::string(destination) + ".XXXXXX";
+}
+
+}  // namespace
+
+int copy_file(const char* source, const char* destination, mode_t mode) {
+    if (source == nullptr || destination == nullptr)
+        return -1;
+    int from = open(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (from < 0)
+        return -1;
+    struct stat info {};
+    if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(from);
+        return -1;
+    }
+    std::string temporary = temporary_beside(destination);
+    int to = mkostemp(temporary.data(), O_CLOEXEC);
+    if (to < 0) {
+        close(from);
+        return -1;
+    }
+    bool copied = fchmod(to, mode) == 0 && copy_contents(from, to) && fsync(to) == 0;
+    close(from);
+    copied = close(to) == 0 && copied;
+    if (!copied || rename(temporary.c_str(), destination) != 0) {
+        unlink(temporary.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int RemoveFile(const char* source, const char* destination) {
+    if (source == nullptr || destination == nullptr)
+        return -1;
+    if (rename(source, destination) == 0)
+        return 0;
+    if (errno != EXDEV)
+        return -1;
+    struct stat info {};
+    if (lstat(source, &info) != 0 || copy_file(source, destination, info.st_mode & 07777) != 0)
+        return -1;
+    return unlink(source) == 0 ? 0 : -1;
+}
+
+int DeleteFile(const char* path) {
+    if (path == nullptr || *path == '\0')
+        return -1;
+    return unlink(path) == 0 ? 0 : -1;
 }

@@ -1,5 +1,7 @@
-// Programs and advisory file locks.
+// Programs, advisory file locks and file helpers.
 #pragma once
+
+#include <sys/types.h>
 
 // Runs a program with an argument vector (argv[0] is the program path, null-terminated), no
 // shell; 0 when it exits with status 0, else -1.
@@ -8,3 +10,18 @@ int run_program(const char* const argv[]);
 // -1. file_unlock releases and closes it.
 int file_lock(const char* path);
 int file_unlock(int fd);
+
+// 0 when the path (not followed if it is a symbolic link) is a directory, else -1 (also for a
+// null or empty path).
+int IsDirExisted(const char* path);
+// 0 when the path exists, else -1 (also for a null or empty path).
+int IsFileExisted(const char* path);
+// Moves a file, replacing the destination: a rename, or across file systems a copy (written
+// beside the destination and renamed over it, so the destination is never half written) and
+// the removal of the source. 0 or -1; the source stays where it was on failure.
+int RemoveFile(const char* source, const char* destination);
+// Removes one file (never a directory, never more than the path names). 0 or -1.
+int DeleteFile(const char* path);
+// Copies a regular file over the destination the same way (a temporary file beside it, renamed
+// into place), giving it `mode`. 0 or -1; a failed copy leaves the destination as it was.
+int copy_file(const char* source, const char* destination, mode_t mode);

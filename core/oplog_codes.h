@@ -29,6 +29,13 @@ enum class LogOperation : int64_t {
     DiskRemoved = 224,         // a disk or an array was removed
     TimeSet = 225,             // the clock or time settings were set
     ServerUserAction = 227,    // a stream action of the web server's authenticated user
+    IpConflict = 406,          // an address conflict (a record of main type Exception)
+};
+
+// Main types of the records: single bits. ModuleLink's records are operations.
+enum class LogMainType : int32_t {
+    Operation = 4,
+    Exception = 32,
 };
 
 enum class LogArea : int32_t {

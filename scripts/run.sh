@@ -17,7 +17,8 @@ www="$root/../www"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNVR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target nvr_cgi daemon_standin qvdb_admin
 
-mkdir -p "$root" "$www/cgi-bin"
+# The recorder's folders that programs write into without making them: uploads go to "/tmp".
+mkdir -p "$root/tmp" "$root/var/run" "$root/dev/shm" "$root/mnt/nand/app" "$www/cgi-bin"
 cp "$build/nvr.cgi" "$www/cgi-bin/nvr.cgi"
 
 password_note="(the password set earlier)"

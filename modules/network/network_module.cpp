@@ -2,6 +2,5 @@
 #include "modules/network/network_module.h"
 
 #include "modules/module_tables.h"
-#include "modules/network/time_fields.h"
 
 NVR_DEFINE_MODULE(network, NETWORK_MODULE, on_network_ipc_callback)

@@ -61,6 +61,7 @@ AnswerRow accept(MessageNote note = nullptr) {
     return {M::kFacts.type, kNoReply, {}, nullptr, nullptr, note};
 }
 
+
 // An area's rows, added to the table when the program starts.
 class AnswerRows {
   public:

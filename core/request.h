@@ -7,6 +7,7 @@
 //   answer_text("OK");
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -14,6 +15,11 @@
 #include "core/json_fields.h"
 #include "core/json_util.h"
 #include "core/response.h"
+
+// The id a request text names (a channel, an alarm input...): the number it starts with, read as
+// atoi reads it (leading blanks, a sign, digits; 0 when there are none), when it lies in
+// [0, limit). Nothing for a null text, a number outside, or one too large for an int.
+std::optional<int32_t> request_id(const char* text, int32_t limit);
 
 // The request text as a JSON value; null for a text that does not parse.
 inline JsonPtr parse_request(const char* text) {

@@ -73,9 +73,10 @@ int check_record_info(json_object* request) {
 
 // "/6040": the request text names the channel → {"id", "schedule"}. Not a channel: no answer.
 int on_get_record_info(char* text) {
-    const int channel = std::atoi(text);
-    if (!is_channel(channel))
+    std::optional<int32_t> id = request_id(text, kChannelCount);
+    if (!id)
         return 0;
+    const int channel = *id;
     record_settings_record settings{};
     read_record(kConfigDbPath, &settings, channel);
     auto answer = std::make_unique<record_fields::record_schedule_answer>();

@@ -22,12 +22,6 @@ std::array<Record, kMaxChannels> read_all_channels(int (*reader)(const char*, Re
     return records;
 }
 
-// The channel a getter's request text names, when it is one.
-std::optional<int> channel_of_text(const char* text) {
-    int channel = std::atoi(text);
-    return is_channel(channel) ? std::optional<int>(channel) : std::nullopt;
-}
-
 // Turning ANR off is always accepted; turning it on only for an enabled camera that is not on
 // a PoE port and not an RTSP camera.
 bool anr_change_accepted(const camera_record& camera, int32_t anr) {
@@ -107,7 +101,7 @@ int on_set_record_mode_info(char* text) {
 
 // "/6044": the request text names the channel → its recording parameters and camera facts.
 int on_get_record_param_info(char* text) {
-    std::optional<int> channel = channel_of_text(text);
+    std::optional<int32_t> channel = request_id(text, kChannelCount);
     if (!channel)
         return 0;
     record_settings_record settings{};
@@ -189,7 +183,7 @@ void on_set_record_param_info_cb(int count, void* payload) {
 
 // "/6046": the request text names the channel → the daemon answers its support (2286).
 int on_get_record_support(char* text) {
-    std::optional<int> channel = channel_of_text(text);
+    std::optional<int32_t> channel = request_id(text, kChannelCount);
     if (!channel)
         return 0;
     kRecordLink.ask_or_reply_error(record_support_msg{*channel}, kJsonResponse);

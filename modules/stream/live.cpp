@@ -35,7 +35,7 @@ void add_text(json_object* object, const char* key, const char (&field)[N]) {
 
 // "/4014", "/4017", "/4024": a channel's log entry; "OK".
 int log_channel_text(const char* text, LogOperation operation) {
-    std::optional<int32_t> channel = stream::channel_of_text(text);
+    std::optional<int32_t> channel = request_id(text, kChannelCount);
     if (!channel)
         return 0;
     answer_text("OK");
@@ -57,13 +57,6 @@ void add_stream_access(json_object* nvr, const std::string& prefix,
 }
 
 }  // namespace
-
-std::optional<int32_t> stream::channel_of_text(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (!is_channel(value))
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
 
 void stream::answer_status(const char* status) {
     JsonPtr answer(json_object_new_object());
@@ -167,7 +160,7 @@ int on_set_live_image(char* text) {
 
 // "/3002": the text is a channel; its live image goes back to the defaults.
 int on_reset_live_image(char* text) {
-    std::optional<int32_t> channel = stream::channel_of_text(text);
+    std::optional<int32_t> channel = request_id(text, kChannelCount);
     if (!channel)
         return 0;
     set_live_image_msg reset{
@@ -191,7 +184,7 @@ int on_log_live_view(char* text) {
 
 // "/4017": the log entry carries the web server's authenticated user instead of the cookie's.
 int on_log_stream_op2(char* text) {
-    std::optional<int32_t> channel = stream::channel_of_text(text);
+    std::optional<int32_t> channel = request_id(text, kChannelCount);
     if (!channel)
         return 0;
     answer_text("OK");
@@ -205,7 +198,7 @@ int on_log_stream_op2(char* text) {
 
 // "/4015", "/4016": "OK" for a channel 0..63.
 int on_stream_channel_check(char* text) {
-    if (stream::channel_of_text(text))
+    if (request_id(text, kChannelCount))
         answer_text("OK");
     return 0;
 }

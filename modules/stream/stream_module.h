@@ -149,9 +149,6 @@ inline constexpr ModuleLink kStreamLink{on_stream_callback};
 // Shared by the module's pages.
 namespace stream {
 
-// The channel a text names ("/3002", "/4014"...: the text read as a decimal number, as atoi
-// reads it); nothing when it is not 0..63.
-std::optional<int32_t> channel_of_text(const char* text);
 // answer_first_record with the JSON error response.
 template <typename Record, typename Write>
 void answer_first_record(int count, void* payload, Write write) {

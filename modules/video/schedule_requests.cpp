@@ -10,11 +10,7 @@
 std::optional<int32_t> id_of_text(const char* text, int ids) {
     if (text == nullptr || text[0] == '\0')
         return std::nullopt;
-    errno = 0;
-    long number = std::strtol(text, nullptr, 10);
-    if (errno != 0 || number < 0 || number >= ids)
-        return std::nullopt;
-    return static_cast<int32_t>(number);
+    return request_id(text, ids);
 }
 
 void answer_schedule_of(const char* text, ScheduleReader read, int ids) {

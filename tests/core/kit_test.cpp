@@ -178,6 +178,21 @@ TEST(ReplyReading, RecordsWithinTheCountTextsWithinTheirFields) {
     EXPECT_EQ(clamp_count(-5, 64), 0);
 }
 
+// ---- ids named by a request text ----
+
+TEST(RequestId, ReadsTheLeadingNumberAsAtoiDoesWithinTheTable) {
+    EXPECT_EQ(request_id("5", 64), 5);
+    EXPECT_EQ(request_id(" 63abc", 64), 63);
+    EXPECT_EQ(request_id("", 64), 0);  // no digits read as 0
+    EXPECT_EQ(request_id("x", 64), 0);
+    EXPECT_EQ(request_id("64", 64), std::nullopt);
+    EXPECT_EQ(request_id("-1", 64), std::nullopt);
+    EXPECT_EQ(request_id("4294967296", 64), std::nullopt);  // atoi would wrap it to 0
+    EXPECT_EQ(request_id("99999999999999999999", 64), std::nullopt);
+    EXPECT_EQ(request_id(nullptr, 64), std::nullopt);
+    EXPECT_EQ(request_id("15", 16), 15);
+}
+
 // ---- log records, declarations ----
 
 TEST(LogChannel, IsOneBasedAndNeverOverflows) {

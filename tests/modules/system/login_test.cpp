@@ -186,6 +186,19 @@ TEST_F(LoginTest, AbsentNameAndDigestDoNotMatchTheNullRendering) {
     EXPECT_TRUE(sent_messages().empty());
 }
 
+// A user added without a password keeps the digest "(null)": sending that text as the digest
+// must not sign in with the user's rights.
+TEST_F(LoginTest, TheNullRenderingIsNoDigest) {
+    db(R"j(put user {"id": 5, "enable": 1, "name": "nopass", "password": "(null)", "type": 0})j"
+       "\n");
+    for (const char* digest : {"(null)", "(NULL)"}) {
+        EXPECT_EQ(post("/1000", login("nopass", digest)).out,
+                  text_answer(json_c_text(R"({"type": -1})")))
+            << digest;
+    }
+    EXPECT_TRUE(sent_messages().empty());
+}
+
 // A deleted user's slot, enabled again by a change that carried only its id, holds an empty
 // name and digest: it must not open a session for an empty login.
 TEST_F(LoginTest, ReenabledFreeSlotDoesNotSignInWithAnEmptyNameOrDigest) {

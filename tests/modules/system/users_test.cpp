@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "core/ipc.h"
+#include "frontend/cgic.h"
+#include "modules/system/system_module.h"
 #include "tests/modules/support/module_test.h"
 
 namespace modtest {
@@ -381,6 +383,25 @@ struct PoeCase {
 };
 
 class UsersPoePassword : public UsersTest, public ::testing::WithParamInterface<PoeCase> {};
+
+// A reply too short to hold the number answers the JSON error from its callback, which ends the
+// handler's wait at once (left at 0, the flag kept the handler waiting the whole 40 s).
+TEST(PoePasswordReply, WithoutANumberTheCallbackAnswersTheErrorAndEndsTheWait) {
+    std::FILE* captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    std::FILE* previous = cgiOut;
+    cgiOut = captured;
+    g_callback_done = 0;
+    char short_payload[2] = {1, 0};
+    on_modify_poe_camera_pwd_cb(0, short_payload);
+    cgiOut = previous;
+    EXPECT_EQ(g_callback_done.load(), 1);
+    std::rewind(captured);
+    char text[128]{};
+    std::fread(text, 1, sizeof text - 1, captured);
+    std::fclose(captured);
+    EXPECT_EQ(std::string(text), json_answer(kJsonError));
+}
 
 TEST_P(UsersPoePassword, AnswersTheDaemonsNumberOrTheJsonError) {
     set_standin_rules(GetParam().rule);

@@ -200,10 +200,11 @@ std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* 
 }  // namespace
 
 std::string open_session(int owner, const char* user) {
-    const int64_t now = boot_seconds();
     const int64_t idle = idle_seconds();
     std::string opened;
     int rc = qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        // Read under the write lock: no other writer can have stored a later time.
+        const int64_t now = boot_seconds();
         std::optional<std::string> id = open_session_in(t, owner, user, now, idle);
         opened = id.value_or("");
         return id ? 0 : -1;
@@ -247,12 +248,15 @@ void close_sessions_of(int owner) {
 }
 
 SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
-    const int64_t now = boot_seconds();
     const int64_t idle = idle_seconds();
     const qvdb::key address_key{address_bucket(cgiRemoteAddr), 0};
     const bool known_user = qvdb::kSigninFailureUser.ids.holds(slot);
     SigninOutcome outcome;
     int rc = qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        // The time is read under the write lock: a time read before it could be older than the
+        // one a concurrent attempt stored meanwhile, and a stored time later than now reads as a
+        // time of an earlier boot, which forgets the failures.
+        const int64_t now = boot_seconds();
         outcome = SigninOutcome{};
         signin_failure_record by_address;
         signin_failure_record by_user{};

@@ -3,6 +3,7 @@
 // message sent from inside a reply callback.
 #include "core/ipc.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +313,22 @@ TEST_F(IpcTest, OpenSessionReconnectsWhenTheDaemonRestarts) {
     cgi_stop_ipc();
     EXPECT_EQ(out.text(), kJson + "{ \"status\": 0 }");
     EXPECT_EQ(types_of(test_standin().messages()), (std::vector<int>{3505, 3265}));
+}
+
+// A message sent just before the daemon stops is recorded, even when its connection still
+// waited in the listen queue: the stand-in is held (SIGSTOP) while the message is sent, so that
+// it finds its stop and the connection at the same time.
+TEST_F(IpcTest, MessageSentJustBeforeTheStopIsRecorded) {
+    const pid_t standin = test_standin().pid();
+    ASSERT_GT(standin, 0);  // never signal a process group or every process
+    ASSERT_EQ(::kill(standin, SIGSTOP), 0);
+    ASSERT_EQ(cgi_start_ipc(on_test_ipc_callback, 3505, 0, nullptr, 1), 0);
+    ::kill(standin, SIGTERM);
+    ::kill(standin, SIGCONT);
+    ASSERT_EQ(test_standin().stop(), 0);
+    cgi_stop_ipc();
+    ASSERT_TRUE(test_standin().start(test_root().path()));
+    EXPECT_EQ(types_of(test_standin().messages()), std::vector<int>{3505});
 }
 
 TEST_F(IpcTest, NullCallbackSendsNothing) {

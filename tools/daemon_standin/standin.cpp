@@ -1,5 +1,6 @@
 #include "tools/daemon_standin/standin.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -118,18 +119,25 @@ void Standin::run(int stop_fd) {
         if (ready <= 0 || (watched[0].revents & POLLIN) == 0)
             continue;
         int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::lock_guard lock(clients_mutex_);
-        Client& client = clients_.emplace_back();
-        client.id = next_client_id_++;
-        client.fd = fd;
-        client.thread = std::thread(&Standin::serve, this, &client);
+        if (fd >= 0)
+            add_client(fd);
     }
+    // Connections a client made before the stop are still in the listen queue: their messages
+    // were sent, so they are read and recorded before the stand-in ends.
+    ::fcntl(listen_fd_, F_SETFL, ::fcntl(listen_fd_, F_GETFL) | O_NONBLOCK);
+    for (int fd; (fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) add_client(fd);
     ::close(listen_fd_);
     listen_fd_ = -1;
     ::unlink(socket_path_.c_str());
     stop_clients();
+}
+
+void Standin::add_client(int fd) {
+    std::lock_guard lock(clients_mutex_);
+    Client& client = clients_.emplace_back();
+    client.id = next_client_id_++;
+    client.fd = fd;
+    client.thread = std::thread(&Standin::serve, this, &client);
 }
 
 void Standin::serve(Client* client) {

@@ -35,6 +35,7 @@ class Standin {
         std::thread thread;
     };
 
+    void add_client(int fd);
     void serve(Client* client);
     void handle_message(int fd, const qv_msg_header& header, const std::vector<uint8_t>& payload);
     void send_stream(int fd, qv_msg_header reply,

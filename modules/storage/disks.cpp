@@ -2,6 +2,7 @@
 // disk's property and group, formatting, and the RAID mode switch.
 #include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "modules/storage/storage_common.h"
@@ -30,8 +31,9 @@ struct format_detail {
 static_assert(sizeof(format_detail) == 72);
 static_assert(offsetof(format_detail, port) == 64);
 
-// The disks by port: slot p - 1 holds port p.
-using DiskSlots = std::array<std::optional<disk_state_record>, kMaxDisks>;
+// The disks to list, by port in port order. A port is a key, never an index: a record with a
+// port outside 1..36 that got past the checks would show in the list, not write out of bounds.
+using DiskList = std::map<int32_t, disk_state_record>;
 
 // A configured network disk the daemon did not report: its stored settings, state 2, no size.
 disk_state_record unreported(const disk_record& disk) {
@@ -47,31 +49,30 @@ disk_state_record unreported(const disk_record& disk) {
     return state;
 }
 
-// A configured network disk fills an empty slot; over a reported network disk it keeps its
-// stored names; both carry the stored user name and password. Other reported disks stay as
-// reported.
-void merge_configured(DiskSlots& slots, const disk_record& disk) {
-    std::optional<disk_state_record>& slot = slots[disk.id - 1];
-    if (!slot) {
-        slot = unreported(disk);
-    } else if (is_network_disk(slot->type)) {
-        copy_text(slot->vendor, disk.vendor);
-        copy_text(slot->address, disk.address);
-        copy_text(slot->directory, disk.directory);
-    } else {
-        return;
+// A configured network disk fills a port the daemon did not report; over a reported network
+// disk it keeps its stored names; both carry the stored user name and password. Other reported
+// disks stay as reported.
+void merge_configured(DiskList& disks, const disk_record& disk) {
+    auto [at, added] = disks.try_emplace(disk.id, unreported(disk));
+    disk_state_record& listed = at->second;
+    if (!added) {
+        if (!is_network_disk(listed.type))
+            return;
+        copy_text(listed.vendor, disk.vendor);
+        copy_text(listed.address, disk.address);
+        copy_text(listed.directory, disk.directory);
     }
-    copy_text(slot->user_name, disk.user_name);
-    copy_text(slot->password, disk.password);
+    copy_text(listed.user_name, disk.user_name);
+    copy_text(listed.password, disk.password);
 }
 
-void merge_configuration(DiskSlots& slots) {
+void merge_configuration(DiskList& disks) {
     std::array<disk_record, kMaxDisks> stored{};
     int count = 0;
     read_disks(kConfigDbPath, stored.data(), &count);
     for (const disk_record& disk : std::span(stored.data(), clamp_count(count, kMaxDisks))) {
         if (disk.enable == kConfiguredNetworkDisk && is_disk_port(disk.id))
-            merge_configured(slots, disk);
+            merge_configured(disks, disk);
     }
 }
 
@@ -94,12 +95,9 @@ json_object* disk_element(const disk_state_record& disk) {
     return element;
 }
 
-void answer_disk_list(const DiskSlots& slots, bool reported_any) {
+void answer_disk_list(const DiskList& listed, bool reported_any) {
     JsonPtr disks(json_object_new_array());
-    for (const std::optional<disk_state_record>& slot : slots) {
-        if (slot)
-            json_array_append(disks.get(), disk_element(*slot));
-    }
+    for (const auto& [port, disk] : listed) json_array_append(disks.get(), disk_element(disk));
     bool listed_any = json_array_size(disks.get()) > 0;
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "resultString",
@@ -126,14 +124,14 @@ int on_get_disk_info(char* text) {
 
 // Reply 8433: the daemon's disk records, merged with the configuration.
 void on_get_storage_info_cb(int count, void* payload) {
-    DiskSlots slots;
+    DiskList disks;
     for (int i = 0; i < count; ++i) {
         std::optional<disk_state_record> disk = reply_record<disk_state_record>(count, payload, i);
         if (disk && is_disk_port(disk->port))
-            slots[disk->port - 1] = *disk;
+            disks[disk->port] = *disk;
     }
-    merge_configuration(slots);
-    answer_disk_list(slots, count > 0);
+    merge_configuration(disks);
+    answer_disk_list(disks, count > 0);
     g_callback_done = 1;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/host.h"
@@ -387,11 +389,30 @@ TEST(NetworkNamespace, ConflictProbeAnswersForTheOwnAndThePeersAddressOnly) {
     EXPECT_EQ(*result, lines({"1", "1", "0", "-1", "-1"}));
 }
 
+// The transmitted bytes of an interface as the kernel counts them (0 when unknown).
+uint64_t transmitted_bytes(std::string_view name) {
+    std::ifstream file("/proc/net/dev");
+    std::stringstream text;
+    text << file.rdbuf();
+    uint64_t received = 0, transmitted = 0;
+    netif_detail::counters_in(text.str(), name, &received, &transmitted);
+    return transmitted;
+}
+
+int64_t wall_clock_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 TEST(NetworkNamespace, RatesFromTheInterfaceCounters) {
     RUN_IN_NAMESPACES(result, [] {
+        constexpr uint64_t kBytesSent = 20 * 1000;
         uint64_t received = 99, transmitted = 99;
+        const int64_t started_us = wall_clock_us();
         int first = if_get_speed("eth0", &received, &transmitted);
         std::string first_rates = std::to_string(received) + " " + std::to_string(transmitted);
+        const uint64_t counted_before = transmitted_bytes("eth0");
         // Some traffic to the peer.
         UniqueFd sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         sockaddr_in peer{};
@@ -402,10 +423,18 @@ TEST(NetworkNamespace, RatesFromTheInterfaceCounters) {
         for (int i = 0; i < 20; ++i)
             sendto(sender.get(), data, sizeof data, 0, reinterpret_cast<sockaddr*>(&peer),
                    sizeof peer);
-        usleep(20000);
+        // The datagrams leave once the peer's address is resolved: wait for the counter (at
+        // most 5 s, well within the age a sample may have).
+        for (int waited_ms = 0;
+             transmitted_bytes("eth0") - counted_before < kBytesSent && waited_ms < 5000;
+             ++waited_ms)
+            usleep(1000);
         int second = if_get_speed("eth0", &received, &transmitted);
+        // The rate is over the time between the samples, at most the time around them.
+        const uint64_t around_us = static_cast<uint64_t>(wall_clock_us() - started_us);
+        bool sent = (transmitted + 1) * around_us >= kBytesSent * 1'000'000;
         return lines({std::to_string(first), first_rates, std::to_string(second),
-                      transmitted >= 20000 ? "sent" : "nothing sent",
+                      sent ? "sent" : "nothing sent",
                       std::to_string(if_get_speed("eth9", &received, &transmitted)),
                       std::to_string(if_get_speed("", &received, &transmitted))});
     });

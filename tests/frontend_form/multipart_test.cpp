@@ -286,6 +286,12 @@ TEST_F(MultipartTest, BoundaryTooLongForTheScanner) {
     std::string boundary(1500, 'b');
     EXPECT_EQ(parse(multipart_body({field("a", "1")}, boundary), -1, boundary), cgiParseSuccess);
     EXPECT_EQ(cgiFormEntryFirst, nullptr);
+    // One more than "\r\n--" and 1023 bytes hold: the first boundary is found, the next cannot
+    // be scanned for.
+    std::string first_refused(1020, 'c');
+    EXPECT_EQ(parse(multipart_body({field("a", "1")}, first_refused), -1, first_refused),
+              cgiParseIO);
+    EXPECT_EQ(cgiFormEntryFirst, nullptr);
     std::string longest(1019, 'c');  // "\r\n--" and the boundary fill the scanner's 1023 bytes
     EXPECT_EQ(parse(multipart_body({field("a", "1")}, longest), -1, longest), cgiParseSuccess);
     expect_entries({{"a", "1", "", "", false}});

@@ -427,6 +427,17 @@ TEST_F(RecordTest, CopyWritesExactlyTheChannelsOfTheMaskInOneTransaction) {
     }
 }
 
+// Bits past a kind's last id name no record: a copy with every bit set writes each id of a
+// kind of 16 ids and nothing else, without an error.
+TEST_F(RecordTest, CopyWithEveryBitSetWritesOnlyTheIdsOfTheKind) {
+    schedule_record schedule{};
+    ASSERT_EQ(copy_alarm_in_schedules(kConfigDbPath, &schedule, ~uint64_t{0}), 0);
+    std::vector<std::string> ids;
+    for (int id = 0; id < kMaxAlarmIns; ++id) ids.push_back(std::to_string(id));
+    RawDb raw;
+    EXPECT_EQ(raw.column("SELECT id FROM rec WHERE kind = 'alarm_in_schedule' ORDER BY id"), ids);
+}
+
 TEST_F(RecordTest, ColumnCopySetsOneIntegerFieldOnTheMaskedChannels) {
     store_every_channel();
     const uint64_t mask = (uint64_t{1} << 2) | (uint64_t{1} << 62);

@@ -407,7 +407,9 @@ TEST_F(CameraTest, TransportStoresThreeFieldsOnTheNamedChannel) {
 
     // an absent id is channel 0
     ASSERT_EQ(post("/2031", R"({"transmitProtocol": 0})").out, text_answer("OK"));
-    EXPECT_EQ(daemon_messages_of_type(1203).back().as<camera_changed_msg>().channel, 0);
+    std::vector<DaemonMessage> changes = daemon_messages_of_type(1203);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].as<camera_changed_msg>().channel, 0);
 }
 
 // Refused requests: no answer (or the JSON error where the page reads one), nothing stored,

@@ -95,6 +95,16 @@ TEST_F(InterfacesTest, ChangeTwoInterfacesKeepsWhatTheRequestLacks) {
     expect_log_record(sent[2], 204, 914, "operator");
 }
 
+// The IPv6 gateway is taken whenever the type is not 2 (automatic): DHCP keeps one too.
+TEST_F(InterfacesTest, ChangeToDhcpStoresTheIpv6Gateway) {
+    db(kStoredNetwork);
+    ASSERT_EQ(post("/7041", R"({"ip6networkType": 1, "ip6gateway": "2001:db8::fe"})").out,
+              text_answer("OK"));
+    JsonPtr stored_record = stored_network();
+    EXPECT_EQ(int_member(stored_record.get(), "if1_ip6_type"), 1);
+    EXPECT_EQ(text_member(stored_record.get(), "if1_ip6_gateway"), "2001:db8::fe");
+}
+
 TEST_F(InterfacesTest, ChangeTheBondAndLogTheConflictItResolves) {
     db(kStoredNetwork);
     CgiResult result = post("/7041", R"({"mode": 2, "Conflict": 1, "primaryNet": 1,

@@ -130,6 +130,14 @@ TEST_F(DisksTest, ReportedRecordsOutsideThePortsAreLeftOut) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(text_member(answer.get(), "resultString"), "OK");  // the reply held records
     EXPECT_EQ(json_object_array_length(member(answer.get(), "HDD")), 0u);
+
+    // Among records of listed ports, only those are listed.
+    records.insert(records.begin() + 1, reported_disk(36, 0));
+    records.push_back(reported_disk(1, 0));
+    set_standin_rules(reply_rule(3433, hex_of(records)));
+    JsonPtr disks = disk_list();
+    ASSERT_TRUE(disks);
+    EXPECT_EQ(ports_of(disks.get()), (std::vector<int>{1, 36}));
 }
 
 TEST_F(DisksTest, TextsEndAtTheirFields) {
@@ -292,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisksTest, FormatByGetTakesThePortFromTheQuery) {
     EXPECT_EQ(get("/6102", "36").out, text_answer("ERROR FORMAT"));  // no disk there
-    EXPECT_EQ(daemon_messages_of_type(3434)[0].as<format_disk_msg>().port, 36);
+    EXPECT_EQ(first_message(daemon_messages_of_type(3434)).as<format_disk_msg>().port, 36);
 }
 
 // ---- "/6108", "/6109" ----

@@ -55,6 +55,14 @@ std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages) {
     return types;
 }
 
+DaemonMessage first_message(const std::vector<DaemonMessage>& messages) {
+    if (messages.empty()) {
+        ADD_FAILURE() << "the stand-in received no such message";
+        return DaemonMessage{};
+    }
+    return messages.front();
+}
+
 std::string hex_payload(const void* bytes, std::size_t size) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;

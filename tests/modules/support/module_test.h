@@ -32,6 +32,9 @@ std::vector<std::string> keys_of(json_object* object);
 int int_member(json_object* object, const char* key);
 std::string text_member(json_object* object, const char* key);
 std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages);
+// The first of the messages; when there is none, a failure and an empty message (type 0, no
+// payload), so that a message never sent fails its test instead of ending the test program.
+DaemonMessage first_message(const std::vector<DaemonMessage>& messages);
 // Bytes as the hex text of a stand-in rule's "payload=" option.
 std::string hex_payload(const void* bytes, std::size_t size);
 template <typename Record>

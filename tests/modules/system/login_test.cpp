@@ -273,9 +273,13 @@ TEST_F(MailLoginTest, CookieDomainIsTheHostUpToItsColonAtMostFortyNine) {
         std::regex_match(mail_login("t", long_host).out, accepted_answer(std::string(49, 'h'))));
 }
 
+// A verdict other than 0, or a reply too short to hold one: no session, no cookie.
 TEST_F(MailLoginTest, RefusedLinkGoesBackHome) {
-    set_standin_rules("3504 int=1\n");
-    EXPECT_EQ(mail_login("token=old").out, "Location: ../../html/home.html\r\n\r\n");
+    for (const char* rule : {"3504 int=1\n", "3504 payload=0000\n"}) {
+        set_standin_rules(rule);
+        EXPECT_EQ(mail_login("token=old").out, "Location: ../../html/home.html\r\n\r\n") << rule;
+        EXPECT_TRUE(stored("session").empty()) << rule;
+    }
 }
 
 TEST_F(MailLoginTest, LinkTextIsCutTo255Characters) {

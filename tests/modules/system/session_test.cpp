@@ -367,6 +367,10 @@ TEST_F(SessionTest, ARenamedOrDisabledUsersSessionEnds) {
     db(R"(put user {"id": 0, "enable": 1, "name": "admin", "type": 3})"
        "\n");
     EXPECT_EQ(request("/7000", "", cookie).out, kUnauthorized);
+    cookie = signed_in("viewer");
+    db(R"(put user {"id": 2, "enable": 0, "name": "viewer", "type": 2, "remote_live_view": 1})"
+       "\n");
+    EXPECT_EQ(request("/7000", "", cookie).out, kUnauthorized);  // 403 while enabled
 }
 
 // ---- Opening sessions ----
@@ -492,6 +496,20 @@ TEST_F(SessionTest, WrongSignInsOfUnknownNamesDelayTheirAddress) {
     CgiRequest other = nvr::test::post_json("/1000", login("admin"));
     other.remote_addr = "192.168.1.101";
     EXPECT_EQ(login_type(run(other)), 0);
+}
+
+// A user who may not use the web pages signs in with nothing, even with the right digest: the
+// attempt counts as a failure of its address and forgets none.
+TEST_F(SessionTest, ARightDigestOfAUserBarredFromTheWebIsAFailure) {
+    db(R"(put user {"id": 3, "enable": 1, "name": "local", "type": 3, "password": ")" +
+       std::string(kDigest) + "\"}\n");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(login_type(post("/1000", login("admin", kWrongDigest))), -1);
+    EXPECT_EQ(login_type(post("/1000", login("local"))), -2);
+    EXPECT_TRUE(stored("session").empty());
+    // The fifth failure of the address: the delay runs.
+    EXPECT_EQ(login_type(post("/1000", login("admin"))), -1);
+    EXPECT_TRUE(stored("session").empty());
 }
 
 TEST_F(SessionTest, ConcurrentWrongSignInsAreCountedOneAfterAnother) {

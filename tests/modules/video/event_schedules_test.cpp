@@ -160,7 +160,7 @@ TEST_F(EventScheduleTest, AudibleBatchWithNothingToChangeRewritesNoRecord) {
     EXPECT_FALSE(is_stored("video_loss", 5));
     EXPECT_TRUE(is_stored("videoloss_audible_schedule", 4));
     EXPECT_TRUE(is_stored("videoloss_audible_schedule", 5));
-    EXPECT_EQ(sent_by(result)[0].as<video_loss_changed_msg>().mask, bits({4, 5}));
+    EXPECT_EQ(first_message(sent_by(result)).as<video_loss_changed_msg>().mask, bits({4, 5}));
 }
 
 TEST_F(EventScheduleTest, BatchCountBeyondTheListIncludesChannelZero) {
@@ -170,7 +170,7 @@ TEST_F(EventScheduleTest, BatchCountBeyondTheListIncludesChannelZero) {
     EXPECT_EQ(int_member(stored_at("video_loss", 0).get(), "email_enable"), 1);
     EXPECT_EQ(int_member(stored_at("video_loss", 7).get(), "email_interval"), 5);
     EXPECT_EQ(get("/6124", "0").out, json_answer(schedule_answer("08:00", "18:00", 1)));
-    EXPECT_EQ(sent_by(result)[0].as<video_loss_changed_msg>().mask, bits({0, 7}));
+    EXPECT_EQ(first_message(sent_by(result)).as<video_loss_changed_msg>().mask, bits({0, 7}));
 }
 
 TEST_F(EventScheduleTest, VideoLossOutputsTellTheChangedAndLogTheTargets) {
@@ -193,7 +193,7 @@ TEST_F(EventScheduleTest, AlarmInEmailBatchRewritesEveryTargetAndSkipsInputsPast
     EXPECT_TRUE(is_stored("alarm_in", 2));
     EXPECT_EQ(text_member(stored_at("alarm_in", 2).get(), "tri_snapshot"), "0110");
     EXPECT_EQ(get("/6128", "2").out, json_answer(schedule_answer("08:00", "18:00", 1)));
-    EXPECT_EQ(sent_by(result)[0].as<alarm_ins_changed_msg>().mask, bits({2}));
+    EXPECT_EQ(first_message(sent_by(result)).as<alarm_ins_changed_msg>().mask, bits({2}));
 }
 
 TEST_F(EventScheduleTest, AlarmInAudibleBatchIsServedByItsGetter) {
@@ -202,7 +202,7 @@ TEST_F(EventScheduleTest, AlarmInAudibleBatchIsServedByItsGetter) {
     EXPECT_EQ(result.out, text_answer("OK"));
     EXPECT_EQ(int_member(stored_at("alarm_in", 15).get(), "audible_interval"), 15);
     EXPECT_EQ(get("/6129", "15").out, json_answer(schedule_answer("08:00", "18:00", 1)));
-    EXPECT_EQ(sent_by(result)[0].as<alarm_ins_changed_msg>().mask, bits({15}));
+    EXPECT_EQ(first_message(sent_by(result)).as<alarm_ins_changed_msg>().mask, bits({15}));
 }
 
 // The triggered channels of every target keep all 64 positions, in the text and in the mask.
@@ -268,7 +268,7 @@ TEST_F(EventScheduleTest, VideoLossPtzCopiesTheMovesOfTheSource) {
         EXPECT_EQ(get("/6166", std::to_string(channel)).out,
                   json_answer(schedule_answer("08:00", "18:00", 1)));
     }
-    EXPECT_EQ(sent_by(result)[0].as<video_loss_changed_msg>().mask, bits({1, 3, 4}));
+    EXPECT_EQ(first_message(sent_by(result)).as<video_loss_changed_msg>().mask, bits({1, 3, 4}));
 }
 
 TEST_F(EventScheduleTest, AlarmInPtzCopySkipsInputsPastFifteen) {
@@ -282,7 +282,7 @@ TEST_F(EventScheduleTest, AlarmInPtzCopySkipsInputsPastFifteen) {
     EXPECT_FALSE(is_stored("ptz_params", 20, 0));
     EXPECT_FALSE(is_stored("alarmin_ptz_schedule", 2));
     EXPECT_EQ(get("/6168", "7").out, json_answer(schedule_answer("08:00", "18:00", 1)));
-    EXPECT_EQ(sent_by(result)[0].as<alarm_ins_changed_msg>().mask, bits({7}));
+    EXPECT_EQ(first_message(sent_by(result)).as<alarm_ins_changed_msg>().mask, bits({7}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Motion detection: the motion page ("/6010"), its setters ("/6011"-"/6013", "/6113",
 // "/6114"), the motion dialog with its copies ("/6112", "/6117") and the live motion map
 // ("/6098").
+#include <sqlite3.h>
+
 #include <string>
 
 #include "core/json_array.h"
@@ -85,6 +87,18 @@ class MotionTest : public EventTest {
   protected:
     JsonPtr page(int channel) {
         return json_body(post("/6010", "{\"chnid\": " + std::to_string(channel) + "}"));
+    }
+    // Stores a record's body as the text given, JSON or not, past every check of the database
+    // functions (as a damaged file would hold it).
+    void replace_stored_body(const std::string& kind, int id, const std::string& body) {
+        sqlite3* raw = nullptr;
+        int opened = sqlite3_open(db_path().c_str(), &raw);
+        char* sql = sqlite3_mprintf("INSERT OR REPLACE INTO rec VALUES (%Q, %d, 0, %Q)",
+                                    kind.c_str(), id, body.c_str());
+        EXPECT_EQ(opened == SQLITE_OK ? sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) : opened,
+                  SQLITE_OK);
+        sqlite3_free(sql);
+        sqlite3_close(raw);
     }
 };
 
@@ -321,6 +335,36 @@ TEST_F(MotionTest, DialogWithoutPtzAddressWritesItsOwnList) {
               text_answer("OK"));
     EXPECT_TRUE(is_stored("ptz_params", 4, 1));
     EXPECT_FALSE(is_stored("ptz_params", 0, 0));
+}
+
+// The dialog and its copies are one transaction: a copy that fails half way (the HTTP schedule,
+// which only the copy reads, cannot be read) leaves the edited channel unchanged too.
+TEST_F(MotionTest, DialogWhoseCopyFailsStoresNothing) {
+    db(R"(put motion 3 {"interval": 10, "sensitivity": 20})");
+    replace_stored_body("motion_http_notification_sche", 3, R"({"days": [)");
+    const std::string stored_before = database_snapshot();
+    std::string dialog =
+        R"({"chnid": 3, "interval": 40, "audible": )" + schedule_json("01:00", "02:00", 2) + "}";
+    EXPECT_EQ(post("/6112", batch_setting(dialog, R"("enableQV": 0, "sensitivity": 77,
+                                                    "copyCnt": 1, "copyChn": [5])"))
+                  .out,
+              text_answer("OK"));
+    EXPECT_EQ(database_snapshot(), stored_before);
+}
+
+// A copied PTZ move names its target channel as its source; an entry without a PTZ camera
+// (channel 0) keeps the source it was stored with.
+TEST_F(MotionTest, DialogCopyMovesOnlyTheUsedPtzEntriesToTheTarget) {
+    ASSERT_EQ(post("/6112", R"({"chnid": 3, "dialog": {"chnid": 3, "ptzParams": [
+                                   {"acto_ptz_channel": 2, "acto_ptz_type": 1},
+                                   {"acto_ptz_channel": 0, "acto_ptz_preset": 4}]},
+                               "copyCnt": 1, "copyChn": [5]})")
+                  .out,
+              text_answer("OK"));
+    // Each stored entry: its index, chn_id, acto_ptz_channel, reserved, type, preset, patrol,
+    // pattern.
+    EXPECT_EQ(member_text(stored_at("ptz_params", 5, 1).get(), "entries"),
+              json_c_text("[[0, 5, 2, 0, 1, 0, 0, 0], [1, 3, 0, 0, 0, 4, 0, 0]]"));
 }
 
 TEST_F(MotionTest, DialogWithoutCopiesStillTellsTheCameras) {

@@ -287,10 +287,11 @@ TEST_F(MultipartTest, BoundaryTooLongForTheScanner) {
     EXPECT_EQ(parse(multipart_body({field("a", "1")}, boundary), -1, boundary), cgiParseSuccess);
     EXPECT_EQ(cgiFormEntryFirst, nullptr);
     // One more than "\r\n--" and 1023 bytes hold: the first boundary is found, the next cannot
-    // be scanned for.
+    // be scanned for, not even where the body holds what a text cut to 1023 bytes would match.
     std::string first_refused(1020, 'c');
-    EXPECT_EQ(parse(multipart_body({field("a", "1")}, first_refused), -1, first_refused),
-              cgiParseIO);
+    std::string body = multipart_body({field("a", "1")}, first_refused);
+    body.replace(body.rfind(first_refused), first_refused.size(), std::string(1019, 'c') + '\0');
+    EXPECT_EQ(parse(body, -1, first_refused), cgiParseIO);
     EXPECT_EQ(cgiFormEntryFirst, nullptr);
     std::string longest(1019, 'c');  // "\r\n--" and the boundary fill the scanner's 1023 bytes
     EXPECT_EQ(parse(multipart_body({field("a", "1")}, longest), -1, longest), cgiParseSuccess);

@@ -368,6 +368,11 @@ TEST(NetworkNamespace, LinkState) {
         int link = if_get_netinfo("eth0", &info);
         if (link != 0 && errno == ENOSYS)
             return std::string("unsupported");
+        // The kernel marks a new link running a moment after it is up: wait for it (at most 5 s).
+        for (int waited_ms = 0; link == 0 && info.running == 0 && waited_ms < 5000; ++waited_ms) {
+            usleep(1000);
+            link = if_get_netinfo("eth0", &info);
+        }
         return lines({std::to_string(link), std::to_string(info.running),
                       std::to_string(info.speed), std::to_string(info.duplex),
                       std::to_string(if_get_netinfo("eth9", &info))});

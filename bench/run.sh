@@ -39,12 +39,8 @@ install_missing() {
 install_missing
 
 # --- release build: -O2, no sanitizers, device root from NVR_ROOT, no tests -------------------
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-[ -f "$build/CMakeCache.txt" ] && generator=()
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
-    -DNVR_SANITIZE=OFF -DNVR_DEVICE_BUILD=OFF -DNVR_FUZZ=OFF -DNVR_BUILD_TESTS=OFF >/dev/null
+source "$repo/bench/prepare.sh"
+bench_configure
 cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
     bench_empty_c bench_empty_cxx
 have_nvr=1
@@ -56,19 +52,18 @@ cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_
 runner=$build/bench/bench_runner
 
 # --- device root, stripped programs, database, stand-in ----------------------------------------
-standin_pid=
 lighttpd_pid=
 cleanup() {
     [ -z "$lighttpd_pid" ] || kill "$lighttpd_pid" 2>/dev/null || true
-    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+    bench_stop_standin
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 rm -rf "$work"
-mkdir -p "$work/bin" "$work/www" "$root/mnt/nand/app" "$root/mnt/nand/ssl/tmp" "$root/var/run" \
-    "$root/tmp" "$root/dev/shm" "$root/opt/app/www"
+root=$work/root
+mkdir -p "$work/bin" "$work/www" "$root"
 # The recorder ships stripped programs; the unstripped ones stay in the build for profiling.
 for program in floor.cgi floor_static.cgi store.cgi bench_empty_c bench_empty_cxx; do
     find "$build/bench" -maxdepth 1 -name "$program" -exec cp {} "$work/bin/" \;
@@ -77,48 +72,8 @@ done
 strip "$work"/bin/*
 "$runner" prepare-floor "$root/bench_floor.db"
 
-bench_user=bench
-login_user=bench-login  # signs in at every run of its case: its sessions rotate, bench's stay
-bench_digest=$(printf '%s' 'bench-password' | md5sum | cut -d' ' -f1)
-time_body='{"ntpEnable":1,"dstEnable":0,"timeZone":"GMT+08:00","timeZoneName":"Asia/Shanghai","ntpServer":"pool.ntp.org","syncEnable":1,"syncInterval":1440,"syncPc":0}'
-login_body="{\"userName\":\"$login_user\",\"md5\":\"$bench_digest\"}"
-refused_body="{\"userName\":\"$bench_user\",\"md5\":\"00000000000000000000000000000000\"}"
-
-cookie=  # the bench user's session, once signed in
-run_cgi_once() {  # method path body: one request outside the measurements
-    printf '%s' "$3" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
-        REQUEST_METHOD="$1" PATH_INFO="$2" CONTENT_TYPE=application/json \
-        CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 HTTP_COOKIE="$cookie" "$work/bin/nvr.cgi"
-}
-
-records=0
 if [ "$have_nvr" = 1 ]; then
-    # Every record kind at every key, as a recorder whose every page was saved; then the user.
-    records=$(NVR_ROOT=$root "$build/bench/bench_fill_config")
-    for user in "$bench_user" "$login_user"; do
-        NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$user" "$bench_digest" 0 \
-            >/dev/null
-    done
-    NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" set-param session_check 1
-    "$build/tools/daemon_standin/daemon_standin" --root "$root" 2>"$work/standin.log" &
-    standin_pid=$!
-    for _ in $(seq 100); do
-        [ -S "$root/var/run/qvsocket" ] && break
-        sleep 0.05
-    done
-    # Without a daemon every waited message would wait out its full reply time.
-    [ -S "$root/var/run/qvsocket" ] || {
-        echo "bench: the daemon stand-in did not start:"
-        cat "$work/standin.log"
-        exit 1
-    }
-    # The bench user's session (the cookie is sent without a blank: the cases' env is split at
-    # blanks), then the time record through the product itself, so that "/7000" reads a stored
-    # record.
-    session=$(run_cgi_once POST /1000 "{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}" |
-        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p')
-    cookie="userName=$bench_user;sessionId=$session"
-    run_cgi_once POST /7001 "$time_body" >/dev/null
+    bench_prepare_root || exit 1
     # The same configuration with the request check off, for "/7000" without the check.
     unchecked=$work/root-unchecked
     mkdir -p "$unchecked/mnt/nand" "$unchecked/var/run" "$unchecked/tmp"
@@ -296,16 +251,7 @@ fi
 # --- instructions per request under callgrind ----------------------------------------------------
 profile_md=
 if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
-    # label program method path body [root]: total, and the share of each library
-    instructions() {
-        local out=$work/callgrind.$(echo "$1" | tr -c 'a-zA-Z0-9' _)
-        printf '%s' "$5" | env -i NVR_ROOT="${6:-$root}" PATH=/usr/bin:/bin \
-            GATEWAY_INTERFACE=CGI/1.1 REQUEST_METHOD="$3" PATH_INFO="$4" \
-            CONTENT_TYPE=application/json CONTENT_LENGTH=${#5} REMOTE_ADDR=127.0.0.1 \
-            HTTP_COOKIE="$cookie" \
-            valgrind --tool=callgrind --callgrind-out-file="$out" "$2" >/dev/null 2>&1
-        awk -v label="$1" -f "$repo/bench/instructions_by_object.awk" "$out"
-    }
+    instructions() { bench_instructions "$@"; }
     profile_md=$(
         instructions "empty C program" "$build/bench/bench_empty_c" GET /7000 ""
         instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""

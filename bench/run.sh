@@ -42,7 +42,7 @@ install_missing
 source "$repo/bench/prepare.sh"
 bench_configure
 cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
-    bench_empty_c bench_empty_cxx
+    bench_page_floor_cgi bench_page_floor_static_cgi bench_empty_c bench_empty_cxx
 have_nvr=1
 cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe \
     bench_store_cgi bench_fill_config || {
@@ -65,7 +65,8 @@ rm -rf "$work"
 root=$work/root
 mkdir -p "$work/bin" "$work/www" "$root"
 # The recorder ships stripped programs; the unstripped ones stay in the build for profiling.
-for program in floor.cgi floor_static.cgi store.cgi bench_empty_c bench_empty_cxx; do
+for program in floor.cgi floor_static.cgi page_floor.cgi page_floor_static.cgi store.cgi \
+    bench_empty_c bench_empty_cxx; do
     find "$build/bench" -maxdepth 1 -name "$program" -exec cp {} "$work/bin/" \;
 done
 [ "$have_nvr" = 0 ] || cp "$build/nvr.cgi" "$work/bin/nvr.cgi"
@@ -99,6 +100,21 @@ cases=$work/cases.tsv
             "$nvr" "$signed_in"
         printf 'nvr.cgi /6070\t%d\t"%s"\t%s\tGET\t/6070\t-\t\t%s\n' "$runs" "$bench_user" \
             "$nvr" "$signed_in"
+        # The real pages of many records against floors that read the same rows and build an
+        # answer of the same shape with json-c (bench/page_floor.c).
+        printf 'nvr.cgi /2000\t%d\t"mainRtspPort"\t%s\tPOST\t/2000\tapplication/json\t%s\t%s\n' \
+            "$runs" "$nvr" '{"chnid":0}' "$signed_in"
+        printf 'nvr.cgi /6010\t%d\t"startTime"\t%s\tPOST\t/6010\tapplication/json\t%s\t%s\n' \
+            "$runs" "$nvr" '{"chnid":0}' "$signed_in"
+        for page in /2000 /6070 /6010; do
+            printf 'page floor %s\t%d\t-\t%s\tGET\t%s\t-\n' "$page" "$runs" \
+                "$work/bin/page_floor.cgi" "$page"
+            printf 'static page floor %s\t%d\t-\t%s\tGET\t%s\t-\n' "$page" "$runs" \
+                "$work/bin/page_floor_static.cgi" "$page"
+        done
+        # A relay: the DDNS status asked of the daemon and its reply answered.
+        printf 'nvr.cgi /7094 relay\t%d\t"status"\t%s\tGET\t/7094\t-\t\t%s\n' "$runs" "$nvr" \
+            "$signed_in"
         # Refused from an address of its own: its failures delay that address only.
         printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\t%s\n' \
             "$runs" "$nvr" "$refused_body" "REMOTE_ADDR=127.0.0.2"
@@ -144,6 +160,19 @@ if [ "$have_nvr" = 1 ]; then
         printf "The request check (session and user read, right checked) costs the signed-in" \
                " \"/7000\" %.3f ms of CPU: **%.3f×** \"/7000\" without the check (target ≤ 1.05×).",
                (on - off) / 1000, on / off }')
+fi
+
+# --- real pages against their floors -------------------------------------------------------------
+pages_md=
+if [ "$have_nvr" = 1 ]; then
+    pages_md=$(for page in /2000 /6070 /6010; do
+        awk -v page="$page" -v nvr="$(figure "nvr.cgi $page" cpu_us)" \
+            -v floor="$(figure "page floor $page" cpu_us)" \
+            -v static="$(figure "static page floor $page" cpu_us)" 'BEGIN {
+            if (floor > 0 && static > 0)
+                printf "| \"%s\" signed in | %.3f | %.3f | **%.2f×** | %.3f | **%.2f×** |\n",
+                       page, nvr / 1000, floor / 1000, nvr / floor, static / 1000, nvr / static }'
+    done)
 fi
 
 # --- the waited exchange ------------------------------------------------------------------------
@@ -261,6 +290,16 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
             instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 "" "$unchecked"
             instructions "nvr.cgi /7000 signed in" "$build/nvr.cgi" GET /7000 ""
             instructions "nvr.cgi /1000 refused" "$build/nvr.cgi" POST /1000 "$refused_body"
+            instructions "nvr.cgi /2000 signed in" "$build/nvr.cgi" POST /2000 '{"chnid":0}'
+            instructions "nvr.cgi /6070 signed in" "$build/nvr.cgi" GET /6070 ""
+            instructions "nvr.cgi /6010 signed in" "$build/nvr.cgi" POST /6010 '{"chnid":0}'
+            instructions "nvr.cgi /7001 signed in" "$build/nvr.cgi" POST /7001 "$time_body"
+            instructions "nvr.cgi /7094 relay signed in" "$build/nvr.cgi" GET /7094 ""
+            for page in /2000 /6070 /6010; do
+                instructions "page floor $page" "$build/bench/page_floor.cgi" GET "$page" ""
+                instructions "static page floor $page" "$build/bench/page_floor_static.cgi" GET \
+                    "$page" ""
+            done
             instructions "nvr.cgi unknown id /9999" "$build/nvr.cgi" GET /9999 ""
             instructions "store: one camera record" "$build/bench/store.cgi" GET /camera ""
             instructions "store: 12-record page" "$build/bench/store.cgi" GET /page ""
@@ -296,6 +335,22 @@ fi
     cat "$work/cost.md"
     echo
     [ -z "$check_md" ] || { echo "$check_md"; echo; }
+    if [ -n "$pages_md" ]; then
+        echo "## Real pages against their floors"
+        echo
+        echo "The page floor (bench/page_floor.c) reads the rows the page reads from the same" \
+            "qvdb.db, parses their JSON bodies with json-c and builds an answer of the page's shape" \
+            "with json-c (\"/6010\": the motion record, 7 schedules as 8 days of 12 plan objects," \
+            "3 parameter records, the PTZ moves, the sound files); it checks no session. The static" \
+            "page floor is the same program linked like nvr.cgi. Targets: at most 1.0× the floor," \
+            "1.2× the static floor; the 12-record page \"/6010\" at most 1.1×. CPU ms, medians of the" \
+            "runs above."
+        echo
+        echo "| page | nvr.cgi | page floor | vs floor | static page floor | vs static floor |"
+        echo "|---|---:|---:|---:|---:|---:|"
+        echo "$pages_md"
+        echo
+    fi
     echo "The configuration holds every record kind of a fully configured 64-channel recorder:" \
         "$records records written by bench_fill_config, then the bench user and the time settings." \
         "Every request's first statement parses the whole database schema, and a WAL file makes" \

@@ -34,6 +34,7 @@ while IFS=$'\t' read -r label method path body budget; do
     [ -n "$label" ] && [ "${label:0:1}" != "#" ] || continue
     [ "$body" != - ] || body=
     body=${body//@time_body@/$time_body}
+    bench_sign_in
     count=$(BENCH_TOTAL_ONLY=1 bench_instructions "$label" "$program" "$method" "$path" \
         "$body")
     verdict=

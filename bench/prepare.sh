@@ -6,6 +6,7 @@
 #                              64-channel recorder and two users, starts the daemon stand-in,
 #                              signs the bench user in and stores the time record once. Sets
 #                              root, cookie, records, standin_pid, and the request bodies below.
+#   bench_sign_in [USER]       signs the bench user (or USER) in anew (cookie)
 #   bench_stop_standin         stops the stand-in it started
 #   run_cgi_once METHOD PATH BODY   one request outside the measurements (through $work/bin or
 #                              $build's nvr.cgi, with the bench user's cookie once signed in)
@@ -61,14 +62,22 @@ bench_prepare_root() {
         cat "$work/standin.log"
         return 1
     }
-    # The bench user's session (the cookie is sent without a blank: the cases' env is split at
-    # blanks), then the time record through the product itself, so that "/7000" reads a stored
-    # record.
-    local session
-    session=$(run_cgi_once POST /1000 "{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}" |
-        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p')
-    cookie="userName=$bench_user;sessionId=$session"
+    # The bench user's session, then the time record through the product itself, so that
+    # "/7000" reads a stored record.
+    bench_sign_in
     run_cgi_once POST /7001 "$time_body" >/dev/null
+}
+
+# A new session of the bench user (or of the user named) in $cookie, sent without a blank: the
+# cases' env is split at blanks. A signed-in request writes its session's last-seen time when a
+# minute has passed since the last write: a count that must not include that write starts from
+# a new session.
+bench_sign_in() {
+    local user=${1:-$bench_user} session
+    cookie=
+    session=$(run_cgi_once POST /1000 "{\"userName\":\"$user\",\"md5\":\"$bench_digest\"}" |
+        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p')
+    cookie="userName=$user;sessionId=$session"
 }
 
 bench_stop_standin() {

@@ -281,6 +281,9 @@ fi
 profile_md=
 if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
     instructions() { bench_instructions "$@"; }
+    # A new session: the counts leave out the last-seen write that a minute-old session gets.
+    # The other user's: the refused sign-ins of the timed runs have blocked the bench user's.
+    [ "$have_nvr" = 0 ] || bench_sign_in "$login_user"
     profile_md=$(
         instructions "empty C program" "$build/bench/bench_empty_c" GET /7000 ""
         instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""
@@ -326,11 +329,12 @@ fi
         "The static floor CGI is the floor CGI linked like nvr.cgi (SQLite, json-c and the C++" \
         "run-time linked in): the least a CGI doing the same work can cost. The store cases are" \
         "store.cgi, built like nvr.cgi, doing only a request's storage work and answering a small" \
-        "JSON object. Targets: \"/7000\", \"/6070\" and one camera record at most 1.0× the floor" \
-        "CGI and 1.3× the static floor CGI; the 12-record page at most 1.1×; a record write at" \
-        "most 1.3×. \"/7000\" runs with the request check off; \"/7000 signed in\" with it on," \
-        "through the bench user's session, as every request but the sign-in does (\"/6070\" and" \
-        "\"/7001\" too). Target: the signed-in \"/7000\" at most 1.05× \"/7000\" without the check."
+        "JSON object. Targets: every case at most 1.0× the floor CGI (its page floor for the" \
+        "real pages below) and 1.2× the static one; the 12-record page at most 1.1×. The static" \
+        "floors are linked position-dependent like nvr.cgi. \"/7000\" runs with the request check" \
+        "off; \"/7000 signed in\" with it on, through the bench user's session, as every request" \
+        "but the sign-in does (the pages, \"/7094\" and \"/7001\" too). Target: the signed-in" \
+        "\"/7000\" at most 1.05× \"/7000\" without the check."
     echo
     cat "$work/cost.md"
     echo
@@ -371,7 +375,7 @@ fi
     fi
     echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, $rounds rounds × ${seconds} s)"
     echo
-    echo "Target: nvr.cgi ≥ 0.8× the floor CGI's requests per second."
+    echo "Target: nvr.cgi ≥ 1.1× the floor CGI's requests per second."
     echo
     echo "| request | requests/s (median) | each round | vs floor (median of rounds) |"
     echo "|---|---:|---|---:|"

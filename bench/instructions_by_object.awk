@@ -1,6 +1,7 @@
 # Sums a callgrind output file's exclusive instruction counts per object (program or shared
 # library) and prints "<label> | <total in millions> M | <object> <share>%, ..." for the objects
 # with at least 5 % of the total, largest first. Usage: awk -v label=NAME -f this.awk FILE
+# (-v total_only=1 prints the total alone, as a whole number).
 #
 # The format: "ob=(id) path" switches the object of the costs that follow ("ob=(id)" alone
 # repeats an earlier one, and "cob=" lines name objects too); a cost line is "<position> <Ir>";
@@ -26,6 +27,7 @@
     next
 }
 END {
+    if (total_only) { printf "%d\n", total; exit }
     count = 0
     for (o in spent) if (spent[o] * 20 >= total) { order[++count] = o }
     for (i = 2; i <= count; i++)

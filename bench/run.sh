@@ -39,14 +39,10 @@ install_missing() {
 install_missing
 
 # --- release build: -O2, no sanitizers, device root from NVR_ROOT, no tests -------------------
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-[ -f "$build/CMakeCache.txt" ] && generator=()
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" \
-    -DNVR_SANITIZE=OFF -DNVR_DEVICE_BUILD=OFF -DNVR_FUZZ=OFF -DNVR_BUILD_TESTS=OFF >/dev/null
+source "$repo/bench/prepare.sh"
+bench_configure
 cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
-    bench_empty_c bench_empty_cxx
+    bench_page_floor_cgi bench_page_floor_static_cgi bench_empty_c bench_empty_cxx
 have_nvr=1
 cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe \
     bench_store_cgi bench_fill_config || {
@@ -56,69 +52,29 @@ cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_
 runner=$build/bench/bench_runner
 
 # --- device root, stripped programs, database, stand-in ----------------------------------------
-standin_pid=
 lighttpd_pid=
 cleanup() {
     [ -z "$lighttpd_pid" ] || kill "$lighttpd_pid" 2>/dev/null || true
-    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+    bench_stop_standin
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 rm -rf "$work"
-mkdir -p "$work/bin" "$work/www" "$root/mnt/nand/app" "$root/mnt/nand/ssl/tmp" "$root/var/run" \
-    "$root/tmp" "$root/dev/shm" "$root/opt/app/www"
+root=$work/root
+mkdir -p "$work/bin" "$work/www" "$root"
 # The recorder ships stripped programs; the unstripped ones stay in the build for profiling.
-for program in floor.cgi floor_static.cgi store.cgi bench_empty_c bench_empty_cxx; do
+for program in floor.cgi floor_static.cgi page_floor.cgi page_floor_static.cgi store.cgi \
+    bench_empty_c bench_empty_cxx; do
     find "$build/bench" -maxdepth 1 -name "$program" -exec cp {} "$work/bin/" \;
 done
 [ "$have_nvr" = 0 ] || cp "$build/nvr.cgi" "$work/bin/nvr.cgi"
 strip "$work"/bin/*
 "$runner" prepare-floor "$root/bench_floor.db"
 
-bench_user=bench
-login_user=bench-login  # signs in at every run of its case: its sessions rotate, bench's stay
-bench_digest=$(printf '%s' 'bench-password' | md5sum | cut -d' ' -f1)
-time_body='{"ntpEnable":1,"dstEnable":0,"timeZone":"GMT+08:00","timeZoneName":"Asia/Shanghai","ntpServer":"pool.ntp.org","syncEnable":1,"syncInterval":1440,"syncPc":0}'
-login_body="{\"userName\":\"$login_user\",\"md5\":\"$bench_digest\"}"
-refused_body="{\"userName\":\"$bench_user\",\"md5\":\"00000000000000000000000000000000\"}"
-
-cookie=  # the bench user's session, once signed in
-run_cgi_once() {  # method path body: one request outside the measurements
-    printf '%s' "$3" | env -i NVR_ROOT="$root" PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 \
-        REQUEST_METHOD="$1" PATH_INFO="$2" CONTENT_TYPE=application/json \
-        CONTENT_LENGTH=${#3} REMOTE_ADDR=127.0.0.1 HTTP_COOKIE="$cookie" "$work/bin/nvr.cgi"
-}
-
-records=0
 if [ "$have_nvr" = 1 ]; then
-    # Every record kind at every key, as a recorder whose every page was saved; then the user.
-    records=$(NVR_ROOT=$root "$build/bench/bench_fill_config")
-    for user in "$bench_user" "$login_user"; do
-        NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" adduser "$user" "$bench_digest" 0 \
-            >/dev/null
-    done
-    NVR_ROOT=$root "$build/tools/qvdb_admin/qvdb_admin" set-param session_check 1
-    "$build/tools/daemon_standin/daemon_standin" --root "$root" 2>"$work/standin.log" &
-    standin_pid=$!
-    for _ in $(seq 100); do
-        [ -S "$root/var/run/qvsocket" ] && break
-        sleep 0.05
-    done
-    # Without a daemon every waited message would wait out its full reply time.
-    [ -S "$root/var/run/qvsocket" ] || {
-        echo "bench: the daemon stand-in did not start:"
-        cat "$work/standin.log"
-        exit 1
-    }
-    # The bench user's session (the cookie is sent without a blank: the cases' env is split at
-    # blanks), then the time record through the product itself, so that "/7000" reads a stored
-    # record.
-    session=$(run_cgi_once POST /1000 "{\"userName\":\"$bench_user\",\"md5\":\"$bench_digest\"}" |
-        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p')
-    cookie="userName=$bench_user;sessionId=$session"
-    run_cgi_once POST /7001 "$time_body" >/dev/null
+    bench_prepare_root || exit 1
     # The same configuration with the request check off, for "/7000" without the check.
     unchecked=$work/root-unchecked
     mkdir -p "$unchecked/mnt/nand" "$unchecked/var/run" "$unchecked/tmp"
@@ -144,6 +100,21 @@ cases=$work/cases.tsv
             "$nvr" "$signed_in"
         printf 'nvr.cgi /6070\t%d\t"%s"\t%s\tGET\t/6070\t-\t\t%s\n' "$runs" "$bench_user" \
             "$nvr" "$signed_in"
+        # The real pages of many records against floors that read the same rows and build an
+        # answer of the same shape with json-c (bench/page_floor.c).
+        printf 'nvr.cgi /2000\t%d\t"mainRtspPort"\t%s\tPOST\t/2000\tapplication/json\t%s\t%s\n' \
+            "$runs" "$nvr" '{"chnid":0}' "$signed_in"
+        printf 'nvr.cgi /6010\t%d\t"startTime"\t%s\tPOST\t/6010\tapplication/json\t%s\t%s\n' \
+            "$runs" "$nvr" '{"chnid":0}' "$signed_in"
+        for page in /2000 /6070 /6010; do
+            printf 'page floor %s\t%d\t-\t%s\tGET\t%s\t-\n' "$page" "$runs" \
+                "$work/bin/page_floor.cgi" "$page"
+            printf 'static page floor %s\t%d\t-\t%s\tGET\t%s\t-\n' "$page" "$runs" \
+                "$work/bin/page_floor_static.cgi" "$page"
+        done
+        # A relay: the DDNS status asked of the daemon and its reply answered.
+        printf 'nvr.cgi /7094 relay\t%d\t"status"\t%s\tGET\t/7094\t-\t\t%s\n' "$runs" "$nvr" \
+            "$signed_in"
         # Refused from an address of its own: its failures delay that address only.
         printf 'nvr.cgi /1000 refused\t%d\t"type": -1\t%s\tPOST\t/1000\tapplication/json\t%s\t%s\n' \
             "$runs" "$nvr" "$refused_body" "REMOTE_ADDR=127.0.0.2"
@@ -189,6 +160,19 @@ if [ "$have_nvr" = 1 ]; then
         printf "The request check (session and user read, right checked) costs the signed-in" \
                " \"/7000\" %.3f ms of CPU: **%.3f×** \"/7000\" without the check (target ≤ 1.05×).",
                (on - off) / 1000, on / off }')
+fi
+
+# --- real pages against their floors -------------------------------------------------------------
+pages_md=
+if [ "$have_nvr" = 1 ]; then
+    pages_md=$(for page in /2000 /6070 /6010; do
+        awk -v page="$page" -v nvr="$(figure "nvr.cgi $page" cpu_us)" \
+            -v floor="$(figure "page floor $page" cpu_us)" \
+            -v static="$(figure "static page floor $page" cpu_us)" 'BEGIN {
+            if (floor > 0 && static > 0)
+                printf "| \"%s\" signed in | %.3f | %.3f | **%.2f×** | %.3f | **%.2f×** |\n",
+                       page, nvr / 1000, floor / 1000, nvr / floor, static / 1000, nvr / static }'
+    done)
 fi
 
 # --- the waited exchange ------------------------------------------------------------------------
@@ -296,16 +280,10 @@ fi
 # --- instructions per request under callgrind ----------------------------------------------------
 profile_md=
 if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
-    # label program method path body [root]: total, and the share of each library
-    instructions() {
-        local out=$work/callgrind.$(echo "$1" | tr -c 'a-zA-Z0-9' _)
-        printf '%s' "$5" | env -i NVR_ROOT="${6:-$root}" PATH=/usr/bin:/bin \
-            GATEWAY_INTERFACE=CGI/1.1 REQUEST_METHOD="$3" PATH_INFO="$4" \
-            CONTENT_TYPE=application/json CONTENT_LENGTH=${#5} REMOTE_ADDR=127.0.0.1 \
-            HTTP_COOKIE="$cookie" \
-            valgrind --tool=callgrind --callgrind-out-file="$out" "$2" >/dev/null 2>&1
-        awk -v label="$1" -f "$repo/bench/instructions_by_object.awk" "$out"
-    }
+    instructions() { bench_instructions "$@"; }
+    # A new session: the counts leave out the last-seen write that a minute-old session gets.
+    # The other user's: the refused sign-ins of the timed runs have blocked the bench user's.
+    [ "$have_nvr" = 0 ] || bench_sign_in "$login_user"
     profile_md=$(
         instructions "empty C program" "$build/bench/bench_empty_c" GET /7000 ""
         instructions "floor CGI" "$build/bench/floor.cgi" GET /7000 ""
@@ -315,6 +293,16 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
             instructions "nvr.cgi /7000" "$build/nvr.cgi" GET /7000 "" "$unchecked"
             instructions "nvr.cgi /7000 signed in" "$build/nvr.cgi" GET /7000 ""
             instructions "nvr.cgi /1000 refused" "$build/nvr.cgi" POST /1000 "$refused_body"
+            instructions "nvr.cgi /2000 signed in" "$build/nvr.cgi" POST /2000 '{"chnid":0}'
+            instructions "nvr.cgi /6070 signed in" "$build/nvr.cgi" GET /6070 ""
+            instructions "nvr.cgi /6010 signed in" "$build/nvr.cgi" POST /6010 '{"chnid":0}'
+            instructions "nvr.cgi /7001 signed in" "$build/nvr.cgi" POST /7001 "$time_body"
+            instructions "nvr.cgi /7094 relay signed in" "$build/nvr.cgi" GET /7094 ""
+            for page in /2000 /6070 /6010; do
+                instructions "page floor $page" "$build/bench/page_floor.cgi" GET "$page" ""
+                instructions "static page floor $page" "$build/bench/page_floor_static.cgi" GET \
+                    "$page" ""
+            done
             instructions "nvr.cgi unknown id /9999" "$build/nvr.cgi" GET /9999 ""
             instructions "store: one camera record" "$build/bench/store.cgi" GET /camera ""
             instructions "store: 12-record page" "$build/bench/store.cgi" GET /page ""
@@ -341,15 +329,32 @@ fi
         "The static floor CGI is the floor CGI linked like nvr.cgi (SQLite, json-c and the C++" \
         "run-time linked in): the least a CGI doing the same work can cost. The store cases are" \
         "store.cgi, built like nvr.cgi, doing only a request's storage work and answering a small" \
-        "JSON object. Targets: \"/7000\", \"/6070\" and one camera record at most 1.0× the floor" \
-        "CGI and 1.3× the static floor CGI; the 12-record page at most 1.1×; a record write at" \
-        "most 1.3×. \"/7000\" runs with the request check off; \"/7000 signed in\" with it on," \
-        "through the bench user's session, as every request but the sign-in does (\"/6070\" and" \
-        "\"/7001\" too). Target: the signed-in \"/7000\" at most 1.05× \"/7000\" without the check."
+        "JSON object. Targets: every case at most 1.0× the floor CGI (its page floor for the" \
+        "real pages below) and 1.2× the static one; the 12-record page at most 1.1×. The static" \
+        "floors are linked position-dependent like nvr.cgi. \"/7000\" runs with the request check" \
+        "off; \"/7000 signed in\" with it on, through the bench user's session, as every request" \
+        "but the sign-in does (the pages, \"/7094\" and \"/7001\" too). Target: the signed-in" \
+        "\"/7000\" at most 1.05× \"/7000\" without the check."
     echo
     cat "$work/cost.md"
     echo
     [ -z "$check_md" ] || { echo "$check_md"; echo; }
+    if [ -n "$pages_md" ]; then
+        echo "## Real pages against their floors"
+        echo
+        echo "The page floor (bench/page_floor.c) reads the rows the page reads from the same" \
+            "qvdb.db, parses their JSON bodies with json-c and builds an answer of the page's shape" \
+            "with json-c (\"/6010\": the motion record, 7 schedules as 8 days of 12 plan objects," \
+            "3 parameter records, the PTZ moves, the sound files); it checks no session. The static" \
+            "page floor is the same program linked like nvr.cgi. Targets: at most 1.0× the floor," \
+            "1.2× the static floor; the 12-record page \"/6010\" at most 1.1×. CPU ms, medians of the" \
+            "runs above."
+        echo
+        echo "| page | nvr.cgi | page floor | vs floor | static page floor | vs static floor |"
+        echo "|---|---:|---:|---:|---:|---:|"
+        echo "$pages_md"
+        echo
+    fi
     echo "The configuration holds every record kind of a fully configured 64-channel recorder:" \
         "$records records written by bench_fill_config, then the bench user and the time settings." \
         "Every request's first statement parses the whole database schema, and a WAL file makes" \
@@ -370,7 +375,7 @@ fi
     fi
     echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, $rounds rounds × ${seconds} s)"
     echo
-    echo "Target: nvr.cgi ≥ 0.8× the floor CGI's requests per second."
+    echo "Target: nvr.cgi ≥ 1.1× the floor CGI's requests per second."
     echo
     echo "| request | requests/s (median) | each round | vs floor (median of rounds) |"
     echo "|---|---:|---|---:|"

@@ -105,7 +105,9 @@ void json_encode_record(json_object* answer, std::span<const JsonField> fields, 
     for (const JsonField& row : fields) {
         if (!row_fits(row, record_size))
             continue;
-        json_object_object_add(answer, row.key, encode_row(row, bytes + row.offset));
+        // Row keys are texts of the static tables: json-c keeps the pointer instead of a copy.
+        json_object_object_add_ex(answer, row.key, encode_row(row, bytes + row.offset),
+                                  JSON_C_OBJECT_KEY_IS_CONSTANT);
     }
 }
 

@@ -50,12 +50,14 @@ inline void answer_text(const char* text) {
 }
 
 // json-c's text of the value, under the JSON header (a few answers go under the text header:
-// answer_json_as_text).
+// answer_json_as_text). The value's tree is kept until the process ends (keep_answer_until_exit).
 inline void answer_json(json_object* value) {
     cgi_writeback_webserver(kJsonResponse, json_object_to_json_string(value));
+    keep_answer_until_exit(value);
 }
 inline void answer_json_as_text(json_object* value) {
     cgi_writeback_webserver(kTextResponse, json_object_to_json_string(value));
+    keep_answer_until_exit(value);
 }
 
 // The record's members in the table's order, as a JSON object answer.

@@ -1,5 +1,6 @@
 #include "core/response.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,11 @@ int cgi_writeback_webserver(int kind, const char* body) {
     std::fputs(body, out);
     std::fflush(out);
     return 0;
+}
+
+void keep_answer_until_exit(json_object* answer) {
+    static std::atomic<json_object*> kept{nullptr};
+    json_object_put(kept.exchange(json_object_get(answer)));
 }
 
 int cgi_error_to_webserver(int kind) {

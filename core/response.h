@@ -1,11 +1,17 @@
 // Response writer and the reply callbacks shared by every module.
 #pragma once
 
+struct json_object;
+
 enum { kTextResponse = 0, kJsonResponse = 1 };
 
 // Kind 0: text/plain header, kind 1: application/json header, other: no header; then the body,
 // then one flush. -1 and nothing written for a null body.
 int cgi_writeback_webserver(int kind, const char* body);
+// Keeps the JSON tree of an answer (one reference) until the next call or the end of the
+// process, which frees it anyway: freeing a large answer's thousands of json-c objects cost more
+// than building them. A process that answers many times (a test) holds one answer at a time.
+void keep_answer_until_exit(json_object* answer);
 // Kind 0: "CGI ERROR" as text; kind 1: {status:"CGI ERROR"} as JSON; other: nothing.
 int cgi_error_to_webserver(int kind);
 

@@ -20,12 +20,17 @@ json_object* plan_text(const char (&field)[32], bool shown) {
     return json_object_new_string_len(field, static_cast<int>(strnlen(field, sizeof field)));
 }
 
+// A schedule answer holds hundreds of plans: their keys are the literals themselves, not copies.
 JsonPtr plan_object(const schedule_segment& segment, bool with_action, bool shown) {
+    constexpr unsigned kLiteralKey = JSON_C_OBJECT_KEY_IS_CONSTANT;
     JsonPtr plan(json_object_new_object());
-    json_object_object_add(plan.get(), "startTime", plan_text(segment.start, shown));
-    json_object_object_add(plan.get(), "endTime", plan_text(segment.end, shown));
-    if (with_action)
-        json_object_object_add(plan.get(), "actionType", json_object_new_int(segment.action));
+    json_object_object_add_ex(plan.get(), "startTime", plan_text(segment.start, shown),
+                              kLiteralKey);
+    json_object_object_add_ex(plan.get(), "endTime", plan_text(segment.end, shown), kLiteralKey);
+    if (with_action) {
+        json_object_object_add_ex(plan.get(), "actionType", json_object_new_int(segment.action),
+                                  kLiteralKey);
+    }
     return plan;
 }
 

@@ -1,6 +1,7 @@
 // Registration of the module tables. C++ leaves the order of static initialisation across
-// files undefined, so one constructor registers every table, in the fixed module order, and
-// one destructor removes them at exit.
+// files undefined, so one constructor registers every table, in the fixed module order. Nothing
+// removes them at exit: the registry is memory of the process, which the end of the process
+// frees anyway (emptying it slot by slot cost half of a request's instructions).
 #include <cstring>
 
 #include "modules/module_tables.h"
@@ -21,13 +22,6 @@ __attribute__((constructor)) void register_module_tables() {
     for (const ModuleDecl* module : module_order()) {
         if (!module->requests.empty())
             WebResRegister(module->requests.data(), static_cast<int>(module->requests.size()));
-    }
-}
-
-__attribute__((destructor)) void unregister_module_tables() {
-    for (const ModuleDecl* module : module_order()) {
-        if (!module->requests.empty())
-            WebResUnregister(module->requests.data(), static_cast<int>(module->requests.size()));
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every fuzz target for a
-# short bounded time, then the whole test suite; then the same suite cross-built for the
-# recorder's 32-bit ARM under qemu-arm (scripts/test-armhf.sh).
+# short bounded time, then the whole test suite and the instruction budget (bench/budget.sh);
+# then the same suite cross-built for the recorder's 32-bit ARM under qemu-arm
+# (scripts/test-armhf.sh).
 #   NVR_FUZZ_SECONDS  seconds per fuzz target (default 10)
 #   NVR_ARMHF=0       skips the armhf run
 set -euo pipefail
@@ -25,6 +26,10 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j2 --timeout 600
+
+# The instruction budget of a few bench cases: a release nvr.cgi under callgrind (counts, not
+# times; bench/budget.tsv).
+bench/budget.sh
 
 # The recording download's three threads under ThreadSanitizer (a few seconds).
 scripts/tsan-download.sh >/dev/null

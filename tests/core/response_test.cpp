@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ipc.h"
+#include "core/request.h"
 #include "tests/core/core_test_support.h"
 
 namespace {
@@ -145,3 +146,16 @@ TEST_F(ResponseTest, ReplyTextCallbackWithoutTextAnswersTheError) {
 }
 
 }  // namespace
+
+// An answer's JSON tree outlives its owner until the next answer: the end of the process frees
+// it, not the handler. The next answer releases it (under ASan a second release would show).
+TEST_F(ResponseTest, AnAnswersTreeIsKeptUntilTheNextAnswer) {
+    json_object* first = json_object_new_object();
+    json_object_object_add(first, "a", json_object_new_int(1));
+    answer_json(first);
+    EXPECT_EQ(json_object_put(first), 0) << "the answer's tree is still held";
+    EXPECT_EQ(json_object_get_int(json_object_object_get(first, "a")), 1);
+    JsonPtr second(json_object_new_array());
+    answer_json_as_text(second.get());
+    EXPECT_EQ(out.text(), kJson + "{ \"a\": 1 }" + kText + "[ ]");
+}

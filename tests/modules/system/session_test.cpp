@@ -511,6 +511,85 @@ TEST_F(SessionTest, ConcurrentWrongSignInsAreCountedOneAfterAnother) {
     EXPECT_LE(int_member(failures[0].get(), "failures"), 6);
 }
 
+// ---- Requests sent by pages of another site ----
+
+struct SiteCase {
+    const char* name;
+    std::string origin;
+    std::string referer;
+    std::string host;
+    bool admitted;
+};
+
+class CrossSite : public SessionTest, public ::testing::WithParamInterface<SiteCase> {};
+
+// A state change ("/7001") of a signed-in administrator, sent with these headers.
+TEST_P(CrossSite, OnlyPagesOfThisHostOrNoPageAtAllMayChangeState) {
+    std::string cookie = signed_in("admin");
+    standin().clear_messages();
+    std::string stored_before = database_snapshot();
+    CgiRequest request = nvr::test::post_json("/7001", kTimeSettings);
+    request.cookie = cookie;
+    request.http_host = GetParam().host;
+    if (!GetParam().origin.empty())
+        request.extra_env.emplace_back("HTTP_ORIGIN", GetParam().origin);
+    if (!GetParam().referer.empty())
+        request.extra_env.emplace_back("HTTP_REFERER", GetParam().referer);
+    CgiResult result = run(request);
+    if (GetParam().admitted) {
+        EXPECT_EQ(result.out.rfind(std::string(kTextHeader) + "OK", 0), 0u) << result.out;
+        return;
+    }
+    EXPECT_EQ(result.out, kForbidden);
+    EXPECT_EQ(database_snapshot(), stored_before);
+    EXPECT_TRUE(daemon_messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrossSite,
+    ::testing::Values(
+        SiteCase{"NeitherHeader", "", "", "192.168.1.10", true},
+        SiteCase{"OriginOfThisHost", "http://192.168.1.10", "", "192.168.1.10", true},
+        SiteCase{"OriginWithThePort", "http://192.168.1.10:8080", "", "192.168.1.10:8080", true},
+        SiteCase{"DefaultPortLeftOut", "https://nvr.example", "", "NVR.example:443", true},
+        SiteCase{"RefererOfThisHost", "", "http://192.168.1.10/html/index.html?a=1", "192.168.1.10",
+                 true},
+        SiteCase{"IPv6Host", "http://[fe80::1]:81", "", "[fe80::1]:81", true},
+        SiteCase{"OriginOfAnotherHost", "http://evil.example", "", "192.168.1.10", false},
+        SiteCase{"OriginOfAnotherPort", "http://192.168.1.10:8081", "", "192.168.1.10:8080", false},
+        SiteCase{"HostAsAPrefix", "http://192.168.1.100", "", "192.168.1.10", false},
+        SiteCase{"HostAsUserInfo", "http://192.168.1.10@evil.example", "", "192.168.1.10", false},
+        SiteCase{"NullOrigin", "null", "", "192.168.1.10", false},
+        SiteCase{"RefererOfAnotherHost", "", "http://evil.example/192.168.1.10", "192.168.1.10",
+                 false},
+        SiteCase{"OriginWinsOverReferer", "http://evil.example", "http://192.168.1.10/",
+                 "192.168.1.10", false},
+        SiteCase{"NoHostToCompare", "http://192.168.1.10", "", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+// Every id that needs a session, sent by another site's page with the administrator's cookie:
+// 403 before its handler runs ("/6102" formats a disk, "/7043" restarts the network...).
+TEST_F(SessionTest, EveryIdThatNeedsASessionRefusesAnotherSitesPage) {
+    std::string cookie = signed_in("admin");
+    standin().clear_messages();
+    std::string stored_before = database_snapshot();
+    int checked = 0;
+    for (const ModuleDecl* module : module_order()) {
+        for (const RequestInfo& info : module->infos) {
+            if (info.access == Access::Open)
+                continue;
+            CgiRequest request = request_by_method(info, cookie);
+            request.extra_env.emplace_back("HTTP_REFERER", "http://evil.example/page.html");
+            EXPECT_EQ(run(request).out, kForbidden) << info.id;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(database_snapshot(), stored_before);
+    EXPECT_TRUE(daemon_messages().empty());
+    EXPECT_TRUE(folder_is_empty(device_path("/tmp")));
+}
+
 // ---- The e-mail link's session ----
 
 TEST_F(SessionTest, AnEmailLinkOpensATemporaryViewersSession) {

@@ -56,12 +56,12 @@ bool user_has(const user_record& user, Access access) {
 }
 
 // The switch for old pages: true unless "session_check" is 0. A configuration database that
-// cannot be read at all (a corrupt file) turns the check off: no session could be verified, and
-// the pages must still reach the requests that repair it, as they did before sessions existed.
+// cannot be read leaves the check on: no session can be verified then, and nothing is admitted
+// (the store mends a broken file itself, so that sign-in works again).
 bool check_is_on() {
     char value[16];
     if (get_param_value(kConfigDbPath, kSessionCheckParam, value, sizeof value, "1") != 0)
-        return false;
+        return true;
     return std::atoi(value) != 0;
 }
 

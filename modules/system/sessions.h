@@ -14,8 +14,8 @@
 #include "platform/qvdb/qvdb.h"
 
 // Named parameters. The request check: 1 (the factory value) checks every request against its
-// session and right; 0 checks nothing, as the old pages expect (so does a configuration
-// database that cannot be read at all). The idle time in minutes after which a session ends.
+// session and right; 0 checks nothing, as the old pages expect (a configuration database that
+// cannot be read leaves the check on). The idle time in minutes after which a session ends.
 inline constexpr char kSessionCheckParam[] = "session_check";
 inline constexpr char kSessionIdleParam[] = "session_idle_minutes";
 inline constexpr int kDefaultSessionIdleMinutes = 30;

@@ -428,11 +428,11 @@ TEST_F(SessionTest, TheCheckIsOnByFactoryValue) {
     EXPECT_EQ(request("/6070", "").out, kUnauthorized);
 }
 
-// No session can be verified in a database that cannot be read: the pages reach the requests
-// that repair it, as before sessions existed.
-TEST_F(SessionTest, ADatabaseThatCannotBeReadTurnsTheCheckOff) {
+// A database that cannot be read leaves the check on (broken_database_test.cpp has every
+// broken state).
+TEST_F(SessionTest, ADatabaseThatCannotBeReadAdmitsNothing) {
     std::ofstream(db_path(), std::ios::trunc) << "this is not a database file, not at all....";
-    EXPECT_EQ(request("/7000", "").out.rfind(std::string(kJsonHeader), 0), 0u);
+    EXPECT_EQ(request("/7000", "").out, kUnauthorized);
 }
 
 // ---- Failed sign-ins ----

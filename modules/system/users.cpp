@@ -79,8 +79,8 @@ int check_del_user_info(json_object* request) {
     return json_check_fields(request, user_fields::kDelUserRequest);
 }
 
-// "/6070": the JSON array of the users in use, stored digests included (the user page edits
-// them as they are).
+// "/6070": the JSON array of the users in use, each digest shown as the secret placeholder (the
+// page sends it back unchanged when the password is not changed, which keeps the digest).
 int on_get_user_list(char* text) {
     answer_enabled_records(read_users, kConfigDbPath, user_fields::kUserListElement);
     return 0;

@@ -38,7 +38,7 @@ constexpr std::array kHttpParamsFields{
     JSON_INT_FIELD(http_notification_record, channel, "chnId"),
     JSON_TEXT_FIELD(http_notification_record, url, "url"),
     JSON_TEXT_FIELD(http_notification_record, username, "username"),
-    JSON_TEXT_FIELD(http_notification_record, password, "password"),
+    JSON_SECRET_FIELD(http_notification_record, password, "password"),
 };
 constexpr std::span<const JsonField> kHttpParamsTexts(kHttpParamsFields.data() + 1, 3);
 
@@ -188,7 +188,7 @@ JsonPtr get_http_params_json_object(int channel, const char* table) {
 }
 
 int get_http_params_by_json(int channel, http_notification_record* record, json_object* object,
-                            const char* name) {
+                            const char* name, const http_notification_record* stored) {
     if (record == nullptr)
         return -1;
     *record = http_notification_record{};
@@ -197,6 +197,8 @@ int get_http_params_by_json(int channel, http_notification_record* record, json_
     if (params == nullptr)
         return -1;
     json_decode_fields(params, kHttpParamsTexts, *record, JsonAbsent::Keep);
+    if (stored)
+        json_keep_stored_secrets(params, kHttpParamsTexts, *record, *stored);
     return 0;
 }
 

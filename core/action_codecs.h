@@ -49,9 +49,10 @@ JsonPtr warning_light_entries_json(const warning_light_params_record& row);
 // {"chnId", "url", "username", "password"} of the channel in the named store.
 JsonPtr get_http_params_json_object(int channel, const char* table);
 // Clears the record, stores the channel and the members "url", "username", "password" of member
-// `name` as they are (cut to 512, 96 and 64 characters; a missing one stays empty).
+// `name` as they are (cut to 512, 96 and 64 characters; a missing one stays empty). A password
+// sent back as the secret placeholder is `stored`'s (empty without it).
 int get_http_params_by_json(int channel, http_notification_record* record, json_object* object,
-                            const char* name);
+                            const char* name, const http_notification_record* stored = nullptr);
 JsonPtr http_params_json(const http_notification_record& record);
 
 // ---- PTZ moves -------------------------------------------------------------------------------

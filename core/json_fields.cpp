@@ -51,6 +51,8 @@ int decode_row(json_object* object, const JsonField& row, unsigned char* field) 
 }
 
 json_object* encode_row(const JsonField& row, const unsigned char* field) {
+    if (row.secret)
+        return json_object_new_string(field[0] != 0 ? kSecretPlaceholder : "");
     switch (row.type) {
         case JsonFieldType::Int:
             return json_object_new_int(load_int(field));
@@ -84,6 +86,21 @@ bool json_member_present(json_object* object, const char* key) {
     return member_of(object, key) != nullptr;
 }
 
+bool json_member_is_placeholder(json_object* object, const char* key) {
+    json_object* member = member_of(object, key);
+    return json_object_is_type(member, json_type_string) &&
+           std::strcmp(json_object_get_string(member), kSecretPlaceholder) == 0;
+}
+
+void json_keep_secrets(json_object* object, std::span<const JsonField> fields, void* record,
+                       const void* stored, std::size_t record_size) {
+    for (const JsonField& row : fields) {
+        if (row.secret && row_fits(row, record_size) && json_member_is_placeholder(object, row.key))
+            std::memcpy(static_cast<unsigned char*>(record) + row.offset,
+                        static_cast<const unsigned char*>(stored) + row.offset, row.width);
+    }
+}
+
 int json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
                        std::size_t record_size, JsonAbsent absent) {
     auto* bytes = static_cast<unsigned char*>(record);
@@ -92,6 +109,8 @@ int json_decode_record(json_object* object, std::span<const JsonField> fields, v
         if (!row_fits(row, record_size))
             continue;
         if (absent == JsonAbsent::Keep && !json_member_present(object, row.key))
+            continue;
+        if (row.secret && json_member_is_placeholder(object, row.key))
             continue;
         if (decode_row(object, row, bytes + row.offset) != 0)
             result = -1;

@@ -6,7 +6,11 @@
 //     text "(null)", cut to the row's width minus one and always NUL-terminated;
 //   - a 64-bit integer member (a channel mask) is read with json-c's unsigned conversion;
 //   - a custom row (a schedule, a list) converts its field with the row's own functions;
-//   - an answer lists the rows in the table's order.
+//   - an answer lists the rows in the table's order;
+//   - a secret row (a password, a password digest) never leaves the recorder: an answer shows
+//     kSecretPlaceholder in place of a stored secret ("" when none is stored), and a request
+//     that sends the placeholder back keeps the stored secret (decoding leaves the field as it
+//     is; a setter that decodes into a fresh record copies it with json_keep_stored_secrets).
 #pragma once
 
 #include <json-c/json.h>
@@ -20,6 +24,9 @@
 #include <type_traits>
 
 enum class JsonFieldType { Int, Text, U64, Custom };
+
+// What an answer shows in place of a stored secret.
+inline constexpr char kSecretPlaceholder[] = "********";
 
 // A custom row's conversions of its field: decode returns -1 when the member cannot fill it
 // (the request then fails its check).
@@ -35,6 +42,7 @@ struct JsonField {
     int min = INT_MIN;       // a check fails when an integer member reads outside [min, max]
     int max = INT_MAX;
     bool non_empty = false;             // a check fails when a text member is the empty text
+    bool secret = false;                // answered as kSecretPlaceholder, kept when sent back
     JsonFieldEncoder encode = nullptr;  // custom rows only
     JsonFieldDecoder decode = nullptr;
 
@@ -51,6 +59,12 @@ struct JsonField {
     constexpr JsonField required_non_empty() const {
         JsonField row = required_present();
         row.non_empty = true;
+        return row;
+    }
+    // The same text (or custom) row holding a secret.
+    constexpr JsonField as_secret() const {
+        JsonField row = *this;
+        row.secret = true;
         return row;
     }
     // The same text row copying at most width - 1 characters (a buffer narrower than the field).
@@ -97,6 +111,8 @@ constexpr JsonField json_custom_row(const char* key, std::size_t offset, JsonFie
     json_text_row<decltype(Record::field)>(key, offsetof(Record, field))
 #define JSON_U64_FIELD(Record, field, key) \
     json_u64_row<decltype(Record::field)>(key, offsetof(Record, field))
+// A text field holding a secret (see the rules above).
+#define JSON_SECRET_FIELD(Record, field, key) JSON_TEXT_FIELD(Record, field, key).as_secret()
 // A field converted by its own functions (for instance a schedule inside a page's record).
 #define JSON_CUSTOM_FIELD(Record, field, key, encode, decode) \
     json_custom_row<decltype(Record::field)>(key, offsetof(Record, field), encode, decode)
@@ -143,6 +159,20 @@ void json_encode_fields(json_object* answer, std::span<const JsonField> fields,
                         const Record& record) {
     static_assert(std::is_trivially_copyable_v<Record>);
     json_encode_record(answer, fields, &record, sizeof(Record));
+}
+
+// True when the member is a secret sent back as the placeholder an answer showed.
+bool json_member_is_placeholder(json_object* object, const char* key);
+
+// For each secret row whose member is the placeholder, copies the field from `stored` into
+// `record` (a setter that decoded its request into a fresh record keeps the stored secrets).
+void json_keep_secrets(json_object* object, std::span<const JsonField> fields, void* record,
+                       const void* stored, std::size_t record_size);
+template <typename Record>
+void json_keep_stored_secrets(json_object* object, std::span<const JsonField> fields,
+                              Record& record, const Record& stored) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    json_keep_secrets(object, fields, &record, &stored, sizeof(Record));
 }
 
 // 0 when every required member is present, every integer member that is present reads within

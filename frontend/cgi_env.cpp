@@ -34,6 +34,7 @@ char* cgiAccept = kEmptyText;
 char* cgiUserAgent = kEmptyText;
 char* cgiReferrer = kEmptyText;
 char* cgiCookie = kEmptyText;
+char* cgiOrigin = kEmptyText;
 FILE* cgiIn = nullptr;
 FILE* cgiOut = nullptr;
 
@@ -72,6 +73,7 @@ const EnvironmentText kTrailingTexts[] = {
     {"HTTP_USER_AGENT", &cgiUserAgent},
     {"HTTP_REFERER", &cgiReferrer},
     {"HTTP_COOKIE", &cgiCookie},
+    {"HTTP_ORIGIN", &cgiOrigin},
 };
 
 void capture_content_type() {

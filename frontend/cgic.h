@@ -32,6 +32,7 @@ extern char* cgiAccept;
 extern char* cgiUserAgent;
 extern char* cgiReferrer;
 extern char* cgiCookie;
+extern char* cgiOrigin;  // HTTP_ORIGIN: the site of the page that sent a browser's request
 extern FILE* cgiIn;
 extern FILE* cgiOut;
 

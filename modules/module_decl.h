@@ -41,7 +41,9 @@ enum class RequestMethod { Get, Post, Upload, Any };
 // signed-in session, one of the user record's remote rights (LiveView: "remoteLiveView" ...
 // Shutdown: "remoteShutdown"), or an administrator (user type 0: user accounts, maintenance,
 // upgrade, factory operations). An administrator has every right. Without a valid session a
-// request is answered "Status: 401", without the right "Status: 403", with an empty body.
+// request is answered "Status: 401", without the right "Status: 403", with an empty body. A
+// request that needs more than Open and whose Origin (or, without one, Referer) names another
+// site than the host it was sent to is answered "Status: 403" as well.
 enum class Access {
     Open,
     SignedIn,

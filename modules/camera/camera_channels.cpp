@@ -222,7 +222,8 @@ void on_get_camera_list_cb(int count, void* payload) {
     g_callback_done = 1;
 }
 
-// "/2000": {"chnid"} → the channel's name and stored camera settings (the password as stored).
+// "/2000": {"chnid"} → the channel's name and stored camera settings (the password as the secret
+// placeholder).
 int on_get_camera_info(char* text) {
     std::optional<int> channel = channel_or_reply_error(text);
     if (!channel)
@@ -314,10 +315,12 @@ int on_get_camera_names(char* text) {
 // "/2017": {"id", "userName", "password"} → "OK"; stores the credentials, tells 1203. A bad
 // request: no answer.
 int on_set_camera_login(char* text) {
-    std::optional<camera_record> login = decode_checked<camera_record>(text, kLogin);
+    JsonPtr request = parse_request(text);
+    std::optional<camera_record> login = decode_checked<camera_record>(request.get(), kLogin);
     if (!login)
         return 0;
     change_stored_camera(login->id, [&](camera_record& camera) {
+        json_keep_stored_secrets(request.get(), kLogin, *login, camera);
         std::memcpy(camera.user_name, login->user_name, sizeof camera.user_name);
         std::memcpy(camera.password, login->password, sizeof camera.password);
     });

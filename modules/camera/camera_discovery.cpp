@@ -163,11 +163,12 @@ void on_test_camera_cb(int count, void* payload) {
     g_callback_done = 1;
 }
 
-// "/2016": the password the recorder gives the cameras on its PoE ports, as stored.
+// "/2016": the placeholder of a secret in place of the password the recorder gives the cameras on
+// its PoE ports ("" when none is set): the password stays on the recorder.
 int on_get_poe_password(char* text) {
     char password[64];
     get_param_value(kConfigDbPath, "poepsd", password, sizeof password, "pq4826");
-    answer_text(password);
+    answer_text(password[0] != '\0' ? kSecretPlaceholder : "");
     return 0;
 }
 

@@ -49,7 +49,7 @@ inline constexpr std::array kAddressChecks{
 // "/2003" takes them only when "type" is 0; "/2004" always.
 inline constexpr std::array kCredentials{
     JSON_TEXT_FIELD(camera_record, user_name, "userName"),
-    JSON_TEXT_FIELD(camera_record, password, "password"),
+    JSON_SECRET_FIELD(camera_record, password, "password"),
 };
 // Only for an RTSP camera.
 inline constexpr std::array kRtspSettings{
@@ -94,7 +94,7 @@ inline constexpr std::array kInfoModelProtocol{
 inline constexpr std::array kInfoCameraProtocol{JSON_INT_FIELD(camera_record, protocol, "model")};
 inline constexpr std::array kInfoRest{
     JSON_TEXT_FIELD(camera_record, user_name, "userName"),
-    JSON_TEXT_FIELD(camera_record, password, "password"),
+    JSON_SECRET_FIELD(camera_record, password, "password"),
     JSON_INT_FIELD(camera_record, transmit_protocol, "transmitProtocol"),
     JSON_INT_FIELD(camera_record, main_rtsp_port, "mainRtspPort"),
     JSON_TEXT_FIELD(camera_record, main_source_path, "mainSourcePath"),
@@ -217,7 +217,7 @@ inline constexpr std::array kAccessTest{
 inline constexpr std::array kLogin{
     JSON_INT_FIELD(camera_record, id, "id").required_in(0, kMaxChannels - 1),
     JSON_TEXT_FIELD(camera_record, user_name, "userName").required_non_empty(),
-    JSON_TEXT_FIELD(camera_record, password, "password").required_non_empty(),
+    JSON_SECRET_FIELD(camera_record, password, "password").required_non_empty(),
 };
 // "id" is not required (absent: channel 0) but must name a channel.
 inline constexpr std::array kTransport{

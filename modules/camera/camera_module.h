@@ -44,7 +44,7 @@
     REQUEST("/2018", on_get_max_poe_num, Get, SignedIn, kNoFields,                               \
             "text: the number of PoE ports (\"max_poe_num\")")                                   \
     REQUEST("/2016", on_get_poe_password, Get, Camera, kNoFields,                                \
-            "text: the password the recorder gives its PoE cameras (\"poepsd\")")                \
+            "text: the secret placeholder for the PoE cameras' password (\"poepsd\")")           \
     REQUEST("/2017", on_set_camera_login, Post, Camera, camera_fields::kLogin,                   \
             "OK; no answer for a bad request", camera_changed_msg, op_log_msg)                   \
     REQUEST("/2031", on_set_camera_transport, Post, Camera, camera_fields::kTransport,           \

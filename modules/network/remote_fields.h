@@ -15,7 +15,7 @@ inline constexpr std::array kPppoe{
     JSON_INT_FIELD(pppoe_record, enable, "enable").required_in(0, 1),
     JSON_INT_FIELD(pppoe_record, auto_connect, "autoConnect"),
     JSON_TEXT_FIELD(pppoe_record, user_name, "userName"),
-    JSON_TEXT_FIELD(pppoe_record, password, "password"),
+    JSON_SECRET_FIELD(pppoe_record, password, "password"),
 };
 
 // ---- DDNS: the answer, then the request (the ports come as "http" and "rtsp") ----------------
@@ -23,7 +23,7 @@ inline constexpr std::array kDdnsAnswer{
     JSON_INT_FIELD(ddns_record, enable, "enable"),
     JSON_TEXT_FIELD(ddns_record, domain, "domain"),
     JSON_TEXT_FIELD(ddns_record, user_name, "userName"),
-    JSON_TEXT_FIELD(ddns_record, password, "password"),
+    JSON_SECRET_FIELD(ddns_record, password, "password"),
     JSON_TEXT_FIELD(ddns_record, host_name, "hostName"),
     JSON_TEXT_FIELD(ddns_record, ddns_url, "ddnsurl"),
     JSON_TEXT_FIELD(ddns_record, free_dns_hash, "freeDNSHash"),
@@ -38,7 +38,7 @@ inline constexpr std::array kDdnsRequest{
     JSON_INT_FIELD(ddns_record, update_freq, "updateFreq").required_in(0, INT_MAX),
     JSON_TEXT_FIELD(ddns_record, domain, "domain"),
     JSON_TEXT_FIELD(ddns_record, user_name, "userName"),
-    JSON_TEXT_FIELD(ddns_record, password, "password"),
+    JSON_SECRET_FIELD(ddns_record, password, "password"),
     JSON_TEXT_FIELD(ddns_record, host_name, "hostName"),
     JSON_TEXT_FIELD(ddns_record, ddns_url, "ddnsurl"),
     JSON_TEXT_FIELD(ddns_record, free_dns_hash, "freeDNSHash"),
@@ -52,7 +52,7 @@ inline constexpr std::array kDdnsRequest{
 inline constexpr std::array kEmailAccount{
     JSON_INT_FIELD(email_record, enable, "enable"),
     JSON_TEXT_FIELD(email_record, user_name, "userName"),
-    JSON_TEXT_FIELD(email_record, password, "password"),
+    JSON_SECRET_FIELD(email_record, password, "password"),
     JSON_TEXT_FIELD(email_record, smtp_server, "smtpServer"),
     JSON_INT_FIELD(email_record, smtp_port, "smtpPort").required_in(0, INT_MAX),
     JSON_TEXT_FIELD(email_record, sender_addr, "senderAddr"),
@@ -119,15 +119,15 @@ inline constexpr std::array kSnmp{
     JSON_TEXT_FIELD(snmp_record, read_security_name, "read_security_name"),
     JSON_INT_FIELD(snmp_record, read_level_security, "read_level_security"),
     JSON_INT_FIELD(snmp_record, read_auth_algorithm, "read_auth_algorithm"),
-    JSON_TEXT_FIELD(snmp_record, read_auth_password, "read_auth_password"),
+    JSON_SECRET_FIELD(snmp_record, read_auth_password, "read_auth_password"),
     JSON_INT_FIELD(snmp_record, read_pri_algorithm, "read_pri_algorithm"),
-    JSON_TEXT_FIELD(snmp_record, read_pri_password, "read_pri_password"),
+    JSON_SECRET_FIELD(snmp_record, read_pri_password, "read_pri_password"),
     JSON_TEXT_FIELD(snmp_record, write_security_name, "write_security_name"),
     JSON_INT_FIELD(snmp_record, write_level_security, "write_level_security"),
     JSON_INT_FIELD(snmp_record, write_auth_algorithm, "write_auth_algorithm"),
-    JSON_TEXT_FIELD(snmp_record, write_auth_password, "write_auth_password"),
+    JSON_SECRET_FIELD(snmp_record, write_auth_password, "write_auth_password"),
     JSON_INT_FIELD(snmp_record, write_pri_algorithm, "write_pri_algorithm"),
-    JSON_TEXT_FIELD(snmp_record, write_pri_password, "write_pri_password"),
+    JSON_SECRET_FIELD(snmp_record, write_pri_password, "write_pri_password"),
     JSON_INT_FIELD(snmp_record, port, "port"),
 };
 // The service ports shown beside the SNMP settings.

@@ -12,15 +12,19 @@
 
 namespace {
 
-// Stores a settings record decoded from zero by the table: write, 1702 with the area, the log
-// record, "OK".
+// Stores a settings record decoded from zero by the table (a password sent back as the
+// placeholder keeps the stored one): write, 1702 with the area, the log record, "OK".
 template <typename Record>
 void store_service(const char* text, std::span<const JsonField> fields,
-                   int (*write)(const char*, const Record*), const char* area, LogArea log_area) {
-    std::optional<Record> settings =
-        decode_checked<Record>(parse_request_object(text).get(), fields);
+                   int (*read)(const char*, Record*), int (*write)(const char*, const Record*),
+                   const char* area, LogArea log_area) {
+    JsonPtr request = parse_request_object(text);
+    std::optional<Record> settings = decode_checked<Record>(request.get(), fields);
     if (!settings)
         return;
+    Record stored{};
+    read(kConfigDbPath, &stored);
+    json_keep_stored_secrets(request.get(), fields, *settings, stored);
     write(kConfigDbPath, &*settings);
     tell_config_changed(area);
     kNetworkLink.log(LogOperation::SettingsChanged, log_area);
@@ -71,7 +75,8 @@ int on_get_pppoe_info(char* text) {
 
 // "/7011": the PPPoE account ("enable" 0 or 1 required) → "OK".
 int on_set_pppoe_info(char* text) {
-    store_service<pppoe_record>(text, remote_fields::kPppoe, write_pppoe, "pppoe", LogArea::Pppoe);
+    store_service<pppoe_record>(text, remote_fields::kPppoe, read_pppoe, write_pppoe, "pppoe",
+                                LogArea::Pppoe);
     return 0;
 }
 
@@ -90,7 +95,7 @@ int on_get_ddns_info(char* text) {
 
 // "/7021": the DDNS settings ("enable" 0 or 1 and "updateFreq" not negative required) → "OK".
 int on_set_ddns_info(char* text) {
-    store_service<ddns_record>(text, remote_fields::kDdnsRequest, write_ddns, "ddns",
+    store_service<ddns_record>(text, remote_fields::kDdnsRequest, read_ddns, write_ddns, "ddns",
                                LogArea::Ddns);
     return 0;
 }
@@ -187,6 +192,7 @@ int on_set_snmp_info(char* text) {
     read_snmp(kConfigDbPath, &stored);
     snmp_record snmp{};
     json_decode_fields(request.get(), remote_fields::kSnmp, snmp);
+    json_keep_stored_secrets(request.get(), remote_fields::kSnmp, snmp, stored);
     if (port_change_refused(snmp.port, stored.port)) {
         answer_text("POE_Port_Error");
         return 0;

@@ -26,8 +26,10 @@ nas_port_list port_list_of(std::span<const int32_t> ports) {
     return list;
 }
 
-// The disk record of a network disk request: enable 1, user name and password URL-decoded.
-disk_record network_disk_of(const storage_fields::nas_request& request, int32_t type) {
+// The disk record of a network disk request: enable 1, user name and password URL-decoded; a
+// password sent back as the secret placeholder is the stored one.
+disk_record network_disk_of(json_object* entry, const storage_fields::nas_request& request,
+                            int32_t type) {
     disk_record disk{};
     disk.id = request.port;
     disk.enable = 1;
@@ -37,6 +39,11 @@ disk_record network_disk_of(const storage_fields::nas_request& request, int32_t 
     copy_text(disk.directory, request.directory);
     get_url_decode(request.user_name, disk.user_name, sizeof disk.user_name);
     get_url_decode(request.password, disk.password, sizeof disk.password);
+    if (json_member_is_placeholder(entry, "password")) {
+        disk_record stored{};
+        read_disk(kConfigDbPath, &stored, disk.id);
+        copy_text(disk.password, stored.password);
+    }
     return disk;
 }
 
@@ -63,7 +70,8 @@ std::vector<disk_record> requested_network_disks(json_object* request) {
         std::optional<storage_fields::nas_request> disk =
             decode_checked<storage_fields::nas_request>(entry.get(), storage_fields::kNasRequest);
         if (disk)
-            disks.push_back(network_disk_of(*disk, disk->type == kSmbDisk ? kSmbDisk : kNfsDisk));
+            disks.push_back(
+                network_disk_of(entry.get(), *disk, disk->type == kSmbDisk ? kSmbDisk : kNfsDisk));
     }
     return disks;
 }
@@ -190,11 +198,12 @@ void on_search_disk_nas_cb(int words, void* payload) {
 // {"status": 0, "res": result}; logged once it answered. A silent daemon: the text CGI ERROR.
 // A failed check or a record that cannot be stored: no answer, nothing sent.
 int on_edit_disk_nas(char* text) {
+    JsonPtr entry = parse_request(text);
     std::optional<storage_fields::nas_request> request =
-        decode_checked<storage_fields::nas_request>(text, storage_fields::kNasRequest);
+        decode_checked<storage_fields::nas_request>(entry.get(), storage_fields::kNasRequest);
     if (!request)
         return 0;
-    disk_record disk = network_disk_of(*request, request->type);
+    disk_record disk = network_disk_of(entry.get(), *request, request->type);
     if (write_disk(kConfigDbPath, &disk) != 0)
         return 0;
     if (!kStorageLink.ask_or_reply_error(nas_edit_msg{disk.id}, kTextResponse))

@@ -63,7 +63,8 @@ inline constexpr std::array kDiskElement{
     JSON_INT_FIELD(disk_state_record, raid_member_count, "raid_sata_cnt"),
     JSON_INT_FIELD(disk_state_record, raid_progress, "raid_task"),
     JSON_CUSTOM_FIELD(disk_state_record, user_name, "userName", encode_url_text33, nullptr),
-    JSON_CUSTOM_FIELD(disk_state_record, password, "password", encode_url_text33, nullptr),
+    JSON_CUSTOM_FIELD(disk_state_record, password, "password", encode_url_text33, nullptr)
+        .as_secret(),
 };
 
 // "/6101": a disk's property and group. The port is checked as 0..35 (the disk table holds
@@ -143,7 +144,7 @@ inline constexpr std::array kNasRequest{
     JSON_TEXT_FIELD(nas_request, address, "address"),
     JSON_TEXT_FIELD(nas_request, directory, "directory"),
     JSON_TEXT_FIELD(nas_request, user_name, "userName"),
-    JSON_TEXT_FIELD(nas_request, password, "password"),
+    JSON_SECRET_FIELD(nas_request, password, "password"),
 };
 
 // "/6202"

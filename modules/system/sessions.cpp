@@ -6,10 +6,13 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <span>
 
 #include "frontend/cgic.h"
 
@@ -18,7 +21,9 @@ namespace {
 constexpr int kOwnerDigits = 3;
 constexpr int kRandomDigits = kSessionIdDigits - kOwnerDigits - 1;
 constexpr int64_t kLastSeenStep = 60;  // a session's last-seen time is written at most this often
-constexpr int kFreeFailures = 5;
+constexpr int kFreeFailures = 5;       // of one name from one address
+constexpr int kFreeAddressFailures = 10;  // from one address, whatever the names
+constexpr int kFreeNameFailures = 100;    // of one name from any addresses
 constexpr int64_t kFirstDelay = 5;
 constexpr int64_t kLongestDelay = 300;
 constexpr int64_t kFailureMemory = 900;
@@ -136,16 +141,9 @@ void touch_session(qvdb::key key, const IdHash& hash, int64_t now) {
 
 // ---- Sign-in failures ----
 
-int address_bucket(const char* address) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char* c = address; *c; ++c) {
-        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    }
-    return static_cast<int>(hash % kSigninAddressBuckets);
-}
-
 // A run of failures that ended long ago, or whose times belong to an earlier boot, is forgotten.
-void forget_old_failures(signin_failure_record& record, int64_t now) {
+template <typename Record>
+void forget_old_failures(Record& record, int64_t now) {
     bool earlier_boot = record.last_failure > now || record.blocked_until > now + kLongestDelay;
     if (earlier_boot || now - record.last_failure > kFailureMemory) {
         record.failures = 0;
@@ -153,33 +151,121 @@ void forget_old_failures(signin_failure_record& record, int64_t now) {
     }
 }
 
-int64_t delay_after(int failures) {
-    int doublings = std::min(failures - kFreeFailures, 16);
+int64_t delay_after(int failures, int free_failures) {
+    int doublings = std::clamp(failures - free_failures, 0, 16);
     return std::min(kFirstDelay << doublings, kLongestDelay);
 }
 
-void count_failure(signin_failure_record& record, int64_t now) {
-    record.failures = std::min(record.failures + 1, kMostFailuresCounted);
+// One more failure (the count stops at its highest value instead of wrapping); from the
+// free_failures-th on, each delays the next attempt.
+template <typename Record>
+void count_failure(Record& record, int64_t now, int free_failures) {
+    if (record.failures < 0 || record.failures >= kMostFailuresCounted)
+        record.failures = kMostFailuresCounted;
+    else
+        ++record.failures;
     record.last_failure = now;
-    if (record.failures >= kFreeFailures)
-        record.blocked_until = now + delay_after(record.failures);
+    if (record.failures >= free_failures)
+        record.blocked_until = now + delay_after(record.failures, free_failures);
 }
 
-// Opens a session in place of an ended one of the owner, else of its oldest; its id.
+bool delay_runs(int64_t blocked_until, int64_t now) {
+    return now < blocked_until;
+}
+
+// The failures from the request's client address: of any name, and of one user's name.
+class AddressFailures {
+  public:
+    // Reads the stored runs; false on a failed read.
+    bool read(qvdb::txn& t) {
+        count_ = 0;
+        return t.read_all(qvdb::kSigninFailureAddress, rows_.data(), kSigninAddressSlots,
+                          &count_) == 0;
+    }
+    // The run of (address, user), a new one when none is stored.
+    address_failure_record find(int user) const {
+        for (const address_failure_record& row : stored()) {
+            if (row.user == user && std::strcmp(row.address, cgiRemoteAddr) == 0)
+                return row;
+        }
+        address_failure_record fresh{};
+        fresh.id = -1;
+        fresh.user = user;
+        std::snprintf(fresh.address, sizeof fresh.address, "%s", cgiRemoteAddr);
+        return fresh;
+    }
+    // Stores the run in its slot, or in a free one, or in place of the oldest run.
+    int save(qvdb::txn& t, address_failure_record& run) {
+        if (run.id < 0) {
+            run.id = free_slot();
+            keep_row(run);
+        }
+        return t.write(qvdb::kSigninFailureAddress, {run.id, 0}, run);
+    }
+    static int forget(qvdb::txn& t, const address_failure_record& run) {
+        return run.id < 0 ? 0 : t.erase(qvdb::kSigninFailureAddress, nullptr, {run.id, 0});
+    }
+
+  private:
+    std::span<const address_failure_record> stored() const {
+        return std::span(rows_.data(),
+                         static_cast<std::size_t>(std::clamp(count_, 0, kSigninAddressSlots)));
+    }
+    // A run given a slot takes it among the stored ones (in place of the run it replaces).
+    void keep_row(const address_failure_record& run) {
+        for (address_failure_record& row : std::span(rows_.data(), stored().size())) {
+            if (row.id == run.id) {
+                row = run;
+                return;
+            }
+        }
+        if (count_ < kSigninAddressSlots)
+            rows_[static_cast<std::size_t>(count_++)] = run;
+    }
+    int free_slot() const {
+        std::array<bool, kSigninAddressSlots> taken{};
+        int oldest = 0;
+        int64_t oldest_time = INT64_MAX;
+        for (const address_failure_record& row : stored()) {
+            if (row.id < 0 || row.id >= kSigninAddressSlots)
+                continue;
+            taken[row.id] = true;
+            if (row.last_failure < oldest_time) {
+                oldest_time = row.last_failure;
+                oldest = row.id;
+            }
+        }
+        for (int slot = 0; slot < kSigninAddressSlots; ++slot) {
+            if (!taken[slot])
+                return slot;
+        }
+        return oldest;
+    }
+
+    std::array<address_failure_record, kSigninAddressSlots> rows_{};
+    int count_ = 0;
+};
+
+// Opens a session in place of an ended one of the owner, else of its oldest (the lowest serial:
+// sessions opened in the same second still have an order); its id.
 std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* user, int64_t now,
                                            int64_t idle) {
     qvdb::key chosen{owner, 0};
-    int64_t oldest = INT64_MAX;
+    bool ended_found = false;
+    int32_t oldest = INT32_MAX;
+    int32_t newest = 0;
     for (int number = 0; number < kSessionsPerOwner; ++number) {
         session_record session;
         if (t.read(qvdb::kSession, {owner, number}, &session) < 0)
             return std::nullopt;
+        newest = std::max(newest, session.serial);
+        if (ended_found)
+            continue;
         if (session_ended(session, now, idle)) {
             chosen.sub = number;
-            break;
-        }
-        if (session.created < oldest) {
-            oldest = session.created;
+            ended_found = true;
+        } else if (session.serial < oldest) {
+            oldest = session.serial;
             chosen.sub = number;
         }
     }
@@ -189,6 +275,7 @@ std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* 
     session_record session{};
     session.created = now;
     session.last_seen = now;
+    session.serial = newest < INT32_MAX ? newest + 1 : newest;
     hash_id(id->c_str(), session.id_hash);
     std::snprintf(session.user, sizeof session.user, "%s", user);
     copy_address(session.address);
@@ -196,6 +283,9 @@ std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* 
         return std::nullopt;
     return id;
 }
+
+// The session the request was admitted with (find_request_session), if any.
+std::optional<qvdb::key> g_request_session;
 
 }  // namespace
 
@@ -234,13 +324,18 @@ std::optional<RequestSession> find_request_session() {
         return std::nullopt;
     if (now - found.session.last_seen >= kLastSeenStep)
         touch_session(*key, hash, now);
+    g_request_session = key;
     return found;
 }
 
 void close_sessions_of(int owner) {
     qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
         for (int number = 0; number < kSessionsPerOwner; ++number) {
-            if (t.erase(qvdb::kSession, nullptr, {owner, number}) != 0)
+            const qvdb::key key{owner, number};
+            if (g_request_session && g_request_session->id == owner &&
+                g_request_session->sub == number)
+                continue;
+            if (t.erase(qvdb::kSession, nullptr, key) != 0)
                 return -1;
         }
         return 0;
@@ -249,8 +344,9 @@ void close_sessions_of(int owner) {
 
 SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
     const int64_t idle = idle_seconds();
-    const qvdb::key address_key{address_bucket(cgiRemoteAddr), 0};
     const bool known_user = qvdb::kSigninFailureUser.ids.holds(slot);
+    // Large (about 40 KB): kept off the stack.
+    auto from_address = std::make_unique<AddressFailures>();
     SigninOutcome outcome;
     int rc = qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
         // The time is read under the write lock: a time read before it could be older than the
@@ -258,27 +354,40 @@ SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
         // time of an earlier boot, which forgets the failures.
         const int64_t now = boot_seconds();
         outcome = SigninOutcome{};
-        signin_failure_record by_address;
-        signin_failure_record by_user{};
-        if (t.read(qvdb::kSigninFailureAddress, address_key, &by_address) < 0 ||
-            (known_user && t.read(qvdb::kSigninFailureUser, {slot, 0}, &by_user) < 0))
+        signin_failure_record of_name{};
+        if (!from_address->read(t) ||
+            (known_user && t.read(qvdb::kSigninFailureUser, {slot, 0}, &of_name) < 0))
             return -1;
-        forget_old_failures(by_address, now);
-        forget_old_failures(by_user, now);
-        if (now < by_address.blocked_until || now < by_user.blocked_until)
+        address_failure_record of_address = from_address->find(kAnyUser);
+        address_failure_record of_pair = from_address->find(known_user ? slot : kAnyUser);
+        forget_old_failures(of_address, now);
+        forget_old_failures(of_pair, now);
+        forget_old_failures(of_name, now);
+        // The name alone delays only addresses that have failed themselves: the owner signing
+        // in from an address of its own is never refused for what others tried.
+        const bool address_failed = of_address.failures > 0 || of_pair.failures > 0;
+        if (delay_runs(of_address.blocked_until, now) ||
+            (known_user && delay_runs(of_pair.blocked_until, now)) ||
+            (address_failed && delay_runs(of_name.blocked_until, now)))
             return 0;  // refused unchecked; nothing is counted
         if (digest_matches) {
             outcome.signed_in = true;
             outcome.session_id = open_session_in(t, slot, user, now, idle).value_or("");
-            if (t.erase(qvdb::kSigninFailureAddress, nullptr, address_key) != 0)
+            if (AddressFailures::forget(t, of_address) != 0 ||
+                (known_user && AddressFailures::forget(t, of_pair) != 0))
                 return -1;
             return known_user ? t.erase(qvdb::kSigninFailureUser, nullptr, {slot, 0}) : 0;
         }
-        count_failure(by_address, now);
-        count_failure(by_user, now);
-        if (t.write(qvdb::kSigninFailureAddress, address_key, by_address) != 0)
+        count_failure(of_address, now, kFreeAddressFailures);
+        if (from_address->save(t, of_address) != 0)
             return -1;
-        return known_user ? t.write(qvdb::kSigninFailureUser, {slot, 0}, by_user) : 0;
+        if (!known_user)
+            return 0;
+        count_failure(of_pair, now, kFreeFailures);
+        count_failure(of_name, now, kFreeNameFailures);
+        if (from_address->save(t, of_pair) != 0)
+            return -1;
+        return t.write(qvdb::kSigninFailureUser, {slot, 0}, of_name);
     });
     // A database that cannot be written locks nobody out: the delay is a second line of defence.
     if (rc != 0)

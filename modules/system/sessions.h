@@ -5,7 +5,7 @@
 // A session id is 32 decimal digits: the first three name the owner (a user slot 0..99, or 100
 // for an e-mail link), the fourth the owner's session number 0..7, the other 28 come from the
 // system's random source. Only a hash of the id is stored, with the user, the client address and
-// the times. A session ends after an idle time; an owner keeps at most 8, the oldest dropped.
+// the times. A session ends after an idle time; an owner keeps at most 8, the first opened dropped.
 #pragma once
 
 #include <optional>
@@ -14,8 +14,8 @@
 #include "platform/qvdb/qvdb.h"
 
 // Named parameters. The request check: 1 (the factory value) checks every request against its
-// session and right; 0 checks nothing, as the old pages expect (so does a configuration
-// database that cannot be read at all). The idle time in minutes after which a session ends.
+// session and right; 0 checks nothing, as the old pages expect (a configuration database that
+// cannot be read leaves the check on). The idle time in minutes after which a session ends.
 inline constexpr char kSessionCheckParam[] = "session_check";
 inline constexpr char kSessionIdleParam[] = "session_idle_minutes";
 inline constexpr int kDefaultSessionIdleMinutes = 30;
@@ -40,7 +40,8 @@ struct RequestSession {
 // on the web. Its last-seen time is brought up to date (at most once a minute).
 std::optional<RequestSession> find_request_session();
 
-// Ends every session of an owner (a deleted user).
+// Ends every session of an owner (a deleted user, a changed password or rights) but the one the
+// request was admitted with.
 void close_sessions_of(int owner);
 
 // What a sign-in attempt came to.
@@ -50,9 +51,13 @@ struct SigninOutcome {
 };
 
 // One sign-in attempt of `user` in slot `slot` (-1: no such user) from the request's client
-// address, whose digest did or did not match, in one transaction. While a delay of that user or
-// that address runs, the attempt is refused whatever the digest, and not counted. Otherwise a
-// failure is counted, and a success forgets the failures of both and opens a session. After 5
-// failures without a success each further one delays the next attempt: 5 s, then twice as long
-// each time, at most 5 minutes; a run of failures is forgotten 15 minutes after its last one.
+// address, whose digest did or did not match, in one transaction. Failures are counted exactly
+// per address (whatever the name), per name from that address, and per name alone. While a
+// delay of the address, of the name from that address, or (for an address that has failed
+// itself) of the name alone runs, the attempt is refused whatever the digest, and not counted.
+// Otherwise a failure is counted, and a success forgets the failures of the address and the name
+// and opens a session. A run delays the next attempt once it reaches its free failures (5 for a
+// name from one address, 10 for an address, 100 for a name alone): 5 s, then twice as long each
+// time, at most 5 minutes; a run is forgotten 15 minutes after its last failure. Counts stop at
+// 1000.
 SigninOutcome sign_in(int slot, const char* user, bool digest_matches);

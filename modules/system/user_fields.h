@@ -67,7 +67,7 @@ inline constexpr auto kLoginAnswer =
 inline constexpr auto kUserListElement = rights_answer(
     std::array{JSON_INT_FIELD(user_record, id, "id"), JSON_INT_FIELD(user_record, enable, "enable"),
                JSON_TEXT_FIELD(user_record, name, "name"),
-               JSON_TEXT_FIELD(user_record, password, "password"),
+               JSON_SECRET_FIELD(user_record, password, "password"),
                JSON_INT_FIELD(user_record, type, "type"), kPermission[0]},
     kRemotePermission);
 
@@ -77,7 +77,7 @@ inline constexpr auto kAddUserRequest =
                            kPermission[0].required_in(-1, INT_MAX),
                            kRemotePermission[0].required_in(-1, INT_MAX),
                            JSON_TEXT_FIELD(user_record, name, "name"),
-                           JSON_TEXT_FIELD(user_record, password, "password")},
+                           JSON_SECRET_FIELD(user_record, password, "password")},
                 kLocalChannels, kRemoteChannels, kLocalRights, kRemoteRights);
 
 // A new user's name is compared with the stored names on its first 31 characters, and a
@@ -88,7 +88,7 @@ inline constexpr std::size_t kNameCompareSize = 32;
 // not changed here.
 inline constexpr auto kChangeUserRequest =
     join_fields(std::array{JSON_TEXT_FIELD(user_record, name, "name").cut_to(kNameCompareSize),
-                           JSON_TEXT_FIELD(user_record, password, "password"),
+                           JSON_SECRET_FIELD(user_record, password, "password"),
                            JSON_INT_FIELD(user_record, type, "type")},
                 kLocalRights, kLocalChannels, kRemoteRights, kRemoteChannels);
 
@@ -118,7 +118,7 @@ inline constexpr std::array kOemUserListElement{
     JSON_INT_FIELD(oem_user_record, id, "id"),
     JSON_INT_FIELD(oem_user_record, enable, "enable"),
     JSON_TEXT_FIELD(oem_user_record, name, "name"),
-    JSON_TEXT_FIELD(oem_user_record, password, "password"),
+    JSON_SECRET_FIELD(oem_user_record, password, "password"),
     JSON_INT_FIELD(oem_user_record, type, "type"),
     JSON_INT_FIELD(oem_user_record, permission, "permission"),
     JSON_INT_FIELD(oem_user_record, remote_permission, "remotePermission"),

@@ -62,6 +62,13 @@ void answer_enabled_records(int (*reader)(const char*, Record*, int*), const cha
     answer_json(list.get());
 }
 
+// True when the change gives the user another password, type, rights or channels: anything but
+// the name (a renamed user's sessions end by their name).
+bool grants_differ(const user_record& before, user_record after) {
+    std::memcpy(after.name, before.name, sizeof after.name);
+    return std::memcmp(&before, &after, sizeof after) != 0;
+}
+
 }  // namespace
 
 int check_add_user_info(json_object* request) {
@@ -72,8 +79,8 @@ int check_del_user_info(json_object* request) {
     return json_check_fields(request, user_fields::kDelUserRequest);
 }
 
-// "/6070": the JSON array of the users in use, stored digests included (the user page edits
-// them as they are).
+// "/6070": the JSON array of the users in use, each digest shown as the secret placeholder (the
+// page sends it back unchanged when the password is not changed, which keeps the digest).
 int on_get_user_list(char* text) {
     answer_enabled_records(read_users, kConfigDbPath, user_fields::kUserListElement);
     return 0;
@@ -130,17 +137,23 @@ int on_set_user_info(char* text) {
         name.emplace(request.get());
     // Read, change and write are one transaction (with the name check): concurrent changes of
     // one user lose nothing. A write failure is not reported, as the page has always seen it.
+    bool access_changed = false;
     int changed =
         update_user(kConfigDbPath, id, name ? name->text : nullptr, [&](user_record& user) {
+            const user_record before = user;
             user.enable = 1;
             json_decode_fields(request.get(), user_fields::kChangeUserRequest, user,
                                JsonAbsent::Keep);
+            access_changed = grants_differ(before, user);
             return true;
         });
     if (changed == kUserNameUsed) {
         answer_text("SAMEUSER");
         return 0;
     }
+    // A new password or other rights end the user's other sessions (signed in with the old).
+    if (changed == 0 && access_changed)
+        close_sessions_of(id);
     kSystemLink.tell(user_changed_msg{id});
     answer_text("OK");
     return 0;

@@ -119,9 +119,15 @@ int save_parameters(txn& t, const EventSource& source, json_object* dialog, bool
     if (get_warning_light_params_by_json(source.id, *warning, dialog, "warningLightInfo") == 0 &&
         write_part(t, source.locate(ActionPart::WarningLightParams), &(*warning)[source.id]) != 0)
         return -1;
+    if (!with_http)
+        return 0;
+    const ActionLocation http_at = source.locate(ActionPart::HttpParams);
+    http_notification_record stored{};
+    if (t.read(*http_at.kind, http_at.store_name(), http_at.key, &stored) < 0)
+        return -1;
     http_notification_record http;
-    if (with_http && get_http_params_by_json(source.id, &http, dialog, "httpParams") == 0 &&
-        write_part(t, source.locate(ActionPart::HttpParams), &http) != 0)
+    if (get_http_params_by_json(source.id, &http, dialog, "httpParams", &stored) == 0 &&
+        write_part(t, http_at, &http) != 0)
         return -1;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb_engine.h"
@@ -23,6 +24,8 @@
 namespace qvdb {
 
 namespace {
+
+constexpr char kNotADatabase[] = "not a database or corrupt";
 
 // A writer that finds the lock taken sleeps in short even steps: SQLite's own back-off sleeps
 // up to 100 ms at a time once it has waited a while, far longer than a commit here holds the lock.
@@ -154,7 +157,8 @@ int empty_wal_after_commit(void* context, sqlite3* db, const char* name, int /*p
     return SQLITE_OK;
 }
 
-std::unique_ptr<connection> open_file(const std::string& path, bool create) {
+// The open connection, or null; `broken` tells why when the file is no database at all.
+std::unique_ptr<connection> open_file(const std::string& path, bool create, const char** broken) {
     configure_sqlite_memory();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) {
@@ -169,33 +173,63 @@ std::unique_ptr<connection> open_file(const std::string& path, bool create) {
     sqlite3_busy_handler(db, wait_in_short_steps, conn.get());
     sqlite3_wal_hook(db, empty_wal_after_commit, conn.get());
     // A committed setting must survive a power cut of the recorder, not only a crash.
-    if (conn->exec("PRAGMA synchronous = FULL") != 0)
+    if (conn->exec("PRAGMA synchronous = FULL") != 0) {
+        if (conn->saw_broken)
+            *broken = kNotADatabase;
         return nullptr;
+    }
     return conn;
 }
 
-// The checked connection for path, or null (busy tells whether to try again).
-connection* connection_for(const std::string& path, const file_def& file, bool write, bool* busy) {
+// Why a file that exists cannot be opened as a database file at all (a folder in its place, no
+// permission to read and write it), or null.
+const char* unopenable(const std::string& path) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return nullptr;
+    if (!S_ISREG(status.st_mode))
+        return "not a file";
+    return ::access(path.c_str(), R_OK | W_OK) != 0 ? "not readable and writable" : nullptr;
+}
+
+// What became of an attempt to reach a file.
+struct reach {
+    connection* conn = nullptr;
+    bool busy = false;             // try again
+    const char* broken = nullptr;  // why the file is no usable database, when it is not
+};
+
+// The checked connection for path.
+reach connection_for(const std::string& path, const file_def& file, bool write) {
+    reach result;
     open_connection& entry = cache().open[path];
     if (!entry.conn) {
         register_fork_handlers();
-        entry.conn = open_file(path, write || file.create_on_read);
+        entry.conn = open_file(path, write || file.create_on_read, &result.broken);
         entry.checked = false;
+        if (!entry.conn && !result.broken)
+            result.broken = unopenable(path);
     }
     if (entry.conn && !entry.checked) {
         entry.conn->saw_busy = false;
+        entry.conn->saw_broken = false;
         if (check_layout(*entry.conn, file) == 0) {
             entry.checked = true;
         } else {
-            *busy = entry.conn->saw_busy;
+            result.busy = entry.conn->saw_busy;
+            if (entry.conn->saw_broken)
+                result.broken = kNotADatabase;
+            else if (!result.busy)
+                result.broken = unopenable(path);
             entry.conn.reset();
         }
     }
     if (!entry.conn) {
         cache().open.erase(path);
-        return nullptr;
+        return result;
     }
-    return entry.conn.get();
+    result.conn = entry.conn.get();
+    return result;
 }
 
 void pause_before_retry(int attempt) {
@@ -203,27 +237,67 @@ void pause_before_retry(int attempt) {
     usleep(static_cast<useconds_t>(1000 * (1 + (getpid() + attempt) % attempt)));
 }
 
+// The outcome of running work, and the file found broken meanwhile (what and why).
+struct run_outcome {
+    int result = -1;
+    std::optional<file_identity> broken_file;
+    const char* why = nullptr;
+};
+
+run_outcome run_locked(const std::string& path, const file_def& file, bool write,
+                       const db_work& work) {
+    std::lock_guard<std::mutex> guard(cache().lock);
+    run_outcome outcome;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt)
+            pause_before_retry(attempt);
+        reach reached = connection_for(path, file, write);
+        if (reached.broken) {
+            outcome.broken_file = identify_file(path);
+            outcome.why = reached.broken;
+            return outcome;
+        }
+        if (!reached.conn) {
+            if (reached.busy)
+                continue;
+            return outcome;
+        }
+        connection& conn = *reached.conn;
+        conn.saw_busy = false;
+        conn.saw_broken = false;
+        outcome.result = write ? in_transaction(conn, work) : work(conn);
+        if (conn.saw_broken) {
+            outcome.result = -1;
+            outcome.broken_file = identify_file(path);
+            outcome.why = "corrupt";
+            cache().open.erase(path);
+            return outcome;
+        }
+        if (!conn.saw_busy) {
+            if (file.kind == file_kind::config && outcome.result == 0 &&
+                (write || !conn.copy_kept)) {
+                keep_good_copy(conn, path);
+                conn.copy_kept = true;
+            }
+            return outcome;
+        }
+    }
+    outcome.result = -1;
+    return outcome;
+}
+
+// A configuration file found broken is mended once (moved aside, restored) and the work run
+// again; a busy file is never mended, and no other file is.
 int run(const char* db, const file_def& file, bool write, const db_work& work) {
     if (!db)
         return -1;
     std::string path = nvr::device_path(db);
-    std::lock_guard<std::mutex> guard(cache().lock);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt)
-            pause_before_retry(attempt);
-        bool busy = false;
-        connection* conn = connection_for(path, file, write, &busy);
-        if (!conn) {
-            if (busy)
-                continue;
-            return -1;
-        }
-        conn->saw_busy = false;
-        int result = write ? in_transaction(*conn, work) : work(*conn);
-        if (!conn->saw_busy)
-            return result;
-    }
-    return -1;
+    run_outcome outcome = run_locked(path, file, write, work);
+    if (!outcome.broken_file || file.kind != file_kind::config)
+        return outcome.result;
+    if (recover_broken_file(db, path, *outcome.broken_file, outcome.why) != 0)
+        return -1;
+    return run_locked(path, file, write, work).result;
 }
 
 }  // namespace
@@ -255,6 +329,8 @@ int connection::note(int rc) {
     int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         saw_busy = true;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        saw_broken = true;
     return rc;
 }
 

@@ -5,9 +5,11 @@
 
 #include <json-c/json.h>
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,9 +58,13 @@ class connection {
     sqlite3_stmt* prepare(const std::string& sql);
     // Runs SQL text without results; -1 on failure.
     int exec(const char* sql);
-    // Records a result code; remembers that the database was busy so the caller retries.
+    // Records a result code; remembers that the database was busy so the caller retries, or
+    // that the file is not a database or is corrupt.
     int note(int rc);
     bool saw_busy = false;
+    bool saw_broken = false;
+    // The copy of the file's last good state was looked after on this connection.
+    bool copy_kept = false;
     // While false the busy handler gives up at once (the checkpoint after a commit).
     bool may_wait = true;
 
@@ -94,6 +100,22 @@ using db_work = std::function<int(connection&)>;
 // Returns work's result, or -1 when the database cannot be used.
 int run_read(const char* db, const file_def& file, const db_work& work);
 int run_write(const char* db, const file_def& file, const db_work& work);
+
+// ---- Recovery of the configuration file ------------------------------------------------------
+// Which file a path named when it was found broken.
+struct file_identity {
+    dev_t device;
+    ino_t inode;
+};
+std::optional<file_identity> identify_file(const std::string& path);
+// Moves the broken file (still the one identified) aside, keeps it and logs it, and puts the
+// newest good copy in its place, or the factory values (qvdb_factory_reset) when there is none.
+// 0 when the file may be opened again; -1 when it could not be moved aside.
+int recover_broken_file(const char* db, const std::string& path, const file_identity& broken,
+                        const char* why);
+// Refreshes the copy of the file's last good state when there is none, or when the file changed
+// after it and it is a minute old (a read of the whole file; a file with a bad page makes none).
+void keep_good_copy(connection& conn, const std::string& path);
 
 // Brings an open file to the current layout: creates the tables, moves the rows of an older
 // layout's tables into them and drops those tables (inside the caller's transaction).

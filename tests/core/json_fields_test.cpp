@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -112,6 +113,53 @@ TEST(JsonEncode, ListsRowsInTableOrder) {
     EXPECT_STREQ(json_object_to_json_string(answer.get()),
                  R"({ "count": 2, "label": "cam", "level": -1, "note": "0123456789abcdef" })");
 }
+
+// ---- Secret rows ----
+
+constexpr std::array kSecretNote{
+    JSON_INT_FIELD(sample_record, level, "level"),
+    JSON_SECRET_FIELD(sample_record, note, "note"),
+};
+
+struct SecretCase {
+    const char* name;
+    const char* stored;    // the secret the record holds
+    const char* request;   // what a setter receives
+    const char* answered;  // what a getter shows of `stored`
+    const char* kept;      // the field after decoding the request over `stored`
+};
+
+class SecretRow : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(SecretRow, AnswersThePlaceholderAndKeepsTheStoredSecretWhenSentBack) {
+    sample_record stored{};
+    std::snprintf(stored.note, sizeof stored.note, "%s", GetParam().stored);
+    JsonPtr answer(json_object_new_object());
+    json_encode_fields(answer.get(), kSecretNote, stored);
+    EXPECT_STREQ(json_object_get_string(json_object_object_get(answer.get(), "note")),
+                 GetParam().answered);
+
+    JsonPtr request = parse(GetParam().request);
+    sample_record updated = stored;
+    json_decode_fields(request.get(), kSecretNote, updated);
+    EXPECT_STREQ(updated.note, GetParam().kept);
+    // A setter that decodes into a fresh record copies the stored secret back.
+    sample_record fresh{};
+    json_decode_fields(request.get(), kSecretNote, fresh);
+    json_keep_stored_secrets(request.get(), kSecretNote, fresh, stored);
+    EXPECT_STREQ(fresh.note, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecretRow,
+    ::testing::Values(
+        SecretCase{"PlaceholderKeeps", "s3cret", R"({"note": "********"})", "********", "s3cret"},
+        SecretCase{"NewSecretReplaces", "s3cret", R"({"note": "other"})", "********", "other"},
+        SecretCase{"EmptyClears", "s3cret", R"({"note": ""})", "********", ""},
+        SecretCase{"NoneStoredShowsEmpty", "", R"({"note": "********"})", "", ""},
+        SecretCase{"PlaceholderAsANumberIsNoPlaceholder", "s3cret", R"({"note": 8})", "********",
+                   "8"}),
+    [](const auto& info) { return info.param.name; });
 
 struct CheckCase {
     const char* request;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -226,11 +227,18 @@ TEST_F(LayoutTest, NullArgumentsFail) {
     EXPECT_EQ(check_param_key(kConfigDbPath, nullptr), -1);
 }
 
-TEST_F(LayoutTest, CorruptFileIsReportedAndLeftAlone) {
+// A corrupt configuration file is never overwritten: it is moved aside, byte for byte, and the
+// copy of the last good state takes its place.
+TEST_F(LayoutTest, CorruptFileIsKeptAsideAndTheGoodCopyRestored) {
     time_record t{};
     ASSERT_EQ(read_time(kConfigDbPath, &t), 0);
+    t.sync_interval = 77;
+    ASSERT_EQ(write_time(kConfigDbPath, &t), 0);
     qvdb_close_all();
     std::string path = qvdb_test::device_file(kConfigDbPath);
+    std::remove((path + ".good").c_str());
+    ASSERT_EQ(read_time(kConfigDbPath, &t), 0);  // the first use copies the good state
+    qvdb_close_all();
     std::remove((path + "-wal").c_str());
     std::remove((path + "-shm").c_str());
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -239,13 +247,37 @@ TEST_F(LayoutTest, CorruptFileIsReportedAndLeftAlone) {
     std::fwrite(garbage.data(), 1, garbage.size(), file);
     std::fclose(file);
 
-    expect_every_call_fails(kConfigDbPath);
-    time_record back;
-    std::memset(&back, 0x55, sizeof back);
-    EXPECT_EQ(read_time(kConfigDbPath, &back), -1);
-    EXPECT_EQ(back.sync_interval, 0);
-    EXPECT_EQ(back.ntp_server[0], '\0');
+    time_record back{};
+    EXPECT_EQ(read_time(kConfigDbPath, &back), 0);
+    EXPECT_EQ(back.sync_interval, 77);
 
+    std::vector<std::string> kept;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        if (entry.path().filename().string().rfind("qvdb.db.broken-", 0) == 0)
+            kept.push_back(entry.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    file = std::fopen(kept[0].c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string moved(8192, '\0');
+    EXPECT_EQ(std::fread(moved.data(), 1, moved.size(), file), moved.size());
+    std::fclose(file);
+    EXPECT_EQ(moved, garbage);
+}
+
+// The factory users' file is never moved or replaced: a corrupt one fails every call.
+TEST_F(LayoutTest, CorruptFactoryUserFileIsReportedAndLeftAlone) {
+    std::string path = qvdb_test::device_file(kOemDbPath);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::string garbage(8192, 'x');
+    std::fwrite(garbage.data(), 1, garbage.size(), file);
+    std::fclose(file);
+    oem_user_record users[kMaxUsers];
+    int count = 0;
+    EXPECT_EQ(read_users_oem(kOemDbPath, users, &count), -1);
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string kept(8192, '\0');

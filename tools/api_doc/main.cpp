@@ -57,6 +57,8 @@ std::string field_text(const JsonField& field) {
     text << '"' << field.key << "\" " << type_name(field.type);
     if (field.type == JsonFieldType::Text)
         text << "[" << field.width - 1 << "]";
+    if (field.secret)
+        text << " secret";
     if (field.required)
         text << (field.non_empty ? " required, not empty" : " required");
     if (field.type == JsonFieldType::Int && (field.min != INT_MIN || field.max != INT_MAX)) {
@@ -147,7 +149,13 @@ std::string reference() {
            "right \"Status: 403\", both with an empty body; \"open\" ids need neither. "
            "Request fields follow the system's rules: "
            "an absent integer reads 0, an absent text \"(null)\", texts are cut to the width "
-           "given.\n\n";
+           "given. A \"secret\" field (a password or its digest) never leaves the recorder: "
+           "answers show \""
+        << kSecretPlaceholder
+        << "\" in its place (\"\" when none is stored), and a request that sends that text "
+           "back keeps the stored secret. Ids other than \"open\" ones sent by a page of "
+           "another site (Origin, or Referer without one, naming another host than the "
+           "request's) are answered \"Status: 403\".\n\n";
     write_requests(out);
     write_messages(out);
     return out.str();

@@ -96,15 +96,16 @@ constexpr int kSessionsPerOwner = 8;
     X(R, int64_t, last_seen, 1)   \
     X(R, int32_t, owner, 1)       \
     X(R, int32_t, number, 1)      \
+    X(R, int32_t, serial, 1)      \
     X(R, char, id_hash, 65)       \
     X(R, char, user, 64)          \
     X(R, char, address, 46)       \
-    X(R, qvdb::pad_byte, pad0, 1)
+    X(R, qvdb::pad_byte, pad0, 5)
 QVDB_RECORD(session_record, QVDB_SESSION_FIELDS)
-static_assert(sizeof(session_record) == 200);
-static_assert(offsetof(session_record, id_hash) == 24);
+static_assert(sizeof(session_record) == 208);
+static_assert(offsetof(session_record, id_hash) == 28);
 
-// ---- Sign-in failures: of one user (by slot) or from one address (by a hash of its text) -----
+// ---- Sign-in failures: of one user's name (by slot) ------------------------------------------
 // failures counts the attempts since the last success (a forgotten run starts again); no
 // attempt is admitted before blocked_until. Times as in the session record.
 #define QVDB_SIGNIN_FAILURE_FIELDS(X, R) \
@@ -115,7 +116,22 @@ static_assert(offsetof(session_record, id_hash) == 24);
 QVDB_RECORD(signin_failure_record, QVDB_SIGNIN_FAILURE_FIELDS)
 static_assert(sizeof(signin_failure_record) == 24);
 
-constexpr int kSigninAddressBuckets = 256;
+// ---- Sign-in failures from one client address: of any name (user -1) or of one user's name
+// (user: its slot). The address is kept as its whole text; a slot is taken by the first free one,
+// else by the run whose last failure is oldest. Counts and times as above.
+#define QVDB_ADDRESS_FAILURE_FIELDS(X, R) \
+    X(R, int64_t, last_failure, 1)        \
+    X(R, int64_t, blocked_until, 1)       \
+    X(R, int32_t, id, 1)                  \
+    X(R, int32_t, failures, 1)            \
+    X(R, int32_t, user, 1)                \
+    X(R, char, address, 46)               \
+    X(R, qvdb::pad_byte, pad0, 6)
+QVDB_RECORD(address_failure_record, QVDB_ADDRESS_FAILURE_FIELDS)
+static_assert(sizeof(address_failure_record) == 80);
+
+constexpr int kSigninAddressSlots = 512;
+constexpr int kAnyUser = -1;
 
 // ---- Access filter: one address of the filter list (at most 100, in list order) ------------
 #define QVDB_ACCESS_FILTER_FIELDS(X, R) \
@@ -264,12 +280,12 @@ inline constexpr auto kSigninFailureUser =
                                     .id_field = "id",
                                     .rows = listing::stored_only,
                                     .about = "failed sign-ins of the user of a slot 0..99"});
-inline constexpr auto kSigninFailureAddress = declare<signin_failure_record>(
+inline constexpr auto kSigninFailureAddress = declare<address_failure_record>(
     {.name = "signin_failure_address",
-     .ids = {0, kSigninAddressBuckets - 1},
+     .ids = {0, kSigninAddressSlots - 1},
      .id_field = "id",
      .rows = listing::stored_only,
-     .about = "failed sign-ins from the addresses of a hash bucket 0..255"});
+     .about = "failed sign-ins from one address (of any name, or of one user), slot 0..511"});
 inline constexpr auto kAccessFilter = declare<access_filter_record>(
     {.name = "access_filter",
      .ids = {0, kMaxAccessFilters - 1},

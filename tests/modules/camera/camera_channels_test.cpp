@@ -284,7 +284,7 @@ TEST_F(CameraTest, InfoAnswersTheStoredSettingsInThePagesOrder) {
     EXPECT_EQ(result.out,
               json_answer(json_c_text(
                   R"json({"id": 5, "name": "Gate", "ipAddr": "10.1.2.3", "managePort": 8000,
-                      "protocol": 6, "model": 1, "userName": "admin", "password": "secret",
+                      "protocol": 6, "model": 1, "userName": "admin", "password": "********",
                       "transmitProtocol": 3, "mainRtspPort": 554, "mainSourcePath": "(null)",
                       "subRtspEnable": 1, "subRtspPort": 0, "subSourcePath": "(null)",
                       "syncTime": 258, "mainRtspUrl": "(null)", "subRtspUrl": "(null)",

@@ -160,8 +160,8 @@ const RequestCase kCameraTests[] = {
 INSTANTIATE_TEST_SUITE_P(CameraTests, RequestCases, ::testing::ValuesIn(kCameraTests), case_name);
 
 const RequestCase kPoeQuestions[] = {
-    {"PasswordDefault", "/2016", "", text_answer("pq4826")},
-    {"PasswordStored", "/2016", "", text_answer("Cam-Pass_9"), "", "set-param poepsd Cam-Pass_9\n"},
+    {"PasswordDefault", "/2016", "", text_answer("********")},
+    {"PasswordStored", "/2016", "", text_answer("********"), "", "set-param poepsd Cam-Pass_9\n"},
     {"PortsDefault", "/2018", "", text_answer("0")},
     {"PortsStored", "/2018", "", text_answer("8"), "", "set-param max_poe_num 8\n"},
 };

@@ -36,7 +36,7 @@ TEST_F(RemoteServicesTest, PppoeAddressWhileDown) {
     db(R"(put pppoe {"enable": 1, "auto_connect": 1, "user_name": "dsl", "password": "pw"})");
     EXPECT_EQ(run(in_empty_namespace(nvr::test::get_request("/7010"))).out,
               json_answer(json_c_text(R"({"enable": 1, "autoConnect": 1, "userName": "dsl",
-                  "password": "pw", "pppoeipaddr": "0.0.0.0"})")));
+                  "password": "********", "pppoeipaddr": "0.0.0.0"})")));
 }
 
 TEST_F(RemoteServicesTest, PppoeChangeFromZero) {
@@ -62,7 +62,7 @@ TEST_F(RemoteServicesTest, DdnsAnswerWithTheFallbackMac) {
               text_answer("OK"));
     EXPECT_EQ(run(in_empty_namespace(nvr::test::get_request("/7020"))).out,
               json_answer(json_c_text(R"({"enable": 1, "domain": "dyn.example", "userName": "u",
-                  "password": "p", "hostName": "nvr.dyn.example", "ddnsurl": "u.example",
+                  "password": "********", "hostName": "nvr.dyn.example", "ddnsurl": "u.example",
                   "freeDNSHash": "h", "updateFreq": 10, "http_port": 8080, "rtsp_port": 8554,
                   "mac": "02:1C:27:00:00:10"})")));
     std::vector<DaemonMessage> sent = sent_messages();
@@ -74,7 +74,9 @@ TEST_F(RemoteServicesTest, DdnsAnswerWithTheFallbackMac) {
 TEST_F(RemoteServicesTest, EmailAnswerAfterAChange) {
     CgiResult result = post("/7031", kEmail, "userName=operator");
     EXPECT_EQ(result.out, text_answer("OK"));
+    // The stored password shows as the secret placeholder.
     std::string expected = kEmail;
+    expected.replace(expected.find(R"("password": "pw")"), 16, R"("password": "********")");
     EXPECT_EQ(get("/7030").out, json_answer(json_c_text(expected)));
     std::vector<DaemonMessage> sent = sent_messages();
     ASSERT_EQ(types_of(sent), (std::vector<int32_t>{1702, 3485}));
@@ -146,7 +148,7 @@ TEST_F(RemoteServicesTest, SnmpAnswerWithThePorts) {
     EXPECT_EQ(std::vector<std::string>(keys.end() - 5, keys.end()),
               (std::vector<std::string>{"port", "sshPort", "httpPort", "rtspPort", "httpsPort"}));
     EXPECT_EQ(text_member(answer.get(), "read_security_name"), std::string(63, 'r'));
-    EXPECT_EQ(text_member(answer.get(), "write_pri_password"), "(null)");
+    EXPECT_EQ(text_member(answer.get(), "write_pri_password"), kSecretPlaceholder);
     EXPECT_EQ(int_member(answer.get(), "write_level_security"), 0);
     EXPECT_EQ(int_member(answer.get(), "port"), 1161);
     EXPECT_EQ(int_member(answer.get(), "rtspPort"), 554);

@@ -1,5 +1,6 @@
 // Time settings: "/7000" answers the clock and the stored record, "/7001" stores, answers "OK",
 // has the daemon set the clock (1701, then 1711 from the reply) and reports the change.
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -64,16 +65,23 @@ TEST_F(TimeTest, GetAnswersWhatSetStored) {
     EXPECT_EQ(int_member(answer.get(), "syncPc"), 1);
 }
 
-TEST_F(TimeTest, GetAnswersZerosAndEmptyTextsWhenTheDatabaseCannotBeRead) {
+// A database that is no longer one is put aside and its last good copy restored: the answer
+// holds the settings stored before it broke.
+TEST_F(TimeTest, GetAnswersTheRestoredSettingsWhenTheDatabaseBroke) {
+    ASSERT_EQ(post("/7001", kValidTime).out, text_answer("OK"));
+    std::remove((db_path() + ".good").c_str());
+    std::string before = get("/7000").out;  // the first use copies the good state
     std::ofstream(db_path(), std::ios::trunc) << "this is not a database file, not at all....";
     JsonPtr answer = parse_json(get("/7000").out.substr(kJsonHeader.size()));
     ASSERT_TRUE(answer);
     EXPECT_EQ(keys_of(answer.get()).size(), 15u);
+    JsonPtr stored_answer = parse_json(before.substr(kJsonHeader.size()));
+    ASSERT_TRUE(stored_answer);
     for (const char* key : {"ntpEnable", "dstEnable", "syncEnable", "syncInterval", "syncPc"}) {
-        EXPECT_EQ(int_member(answer.get(), key), 0) << key;
+        EXPECT_EQ(int_member(answer.get(), key), int_member(stored_answer.get(), key)) << key;
     }
     for (const char* key : {"timeZone", "timeZoneName", "ntpServer"}) {
-        EXPECT_EQ(text_member(answer.get(), key), "") << key;
+        EXPECT_EQ(text_member(answer.get(), key), text_member(stored_answer.get(), key)) << key;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_fields.h"
 #include "tests/modules/storage/storage_test_support.h"
 
 namespace modtest {
@@ -98,7 +99,7 @@ TEST_F(DisksTest, MergesTheConfiguredNetworkDisks) {
     EXPECT_EQ(text_member(reported, "address"), "192.168.1.20");
     EXPECT_EQ(text_member(reported, "directory"), "/volume1/nvr");
     EXPECT_EQ(text_member(reported, "userName"), "us%20er");
-    EXPECT_EQ(text_member(reported, "password"), "p%40ss");
+    EXPECT_EQ(text_member(reported, "password"), kSecretPlaceholder);
     EXPECT_EQ(int_member(reported, "state"), 1);
     EXPECT_EQ(int_member(reported, "totalSize"), 100 * 1024);
     EXPECT_EQ(int_member(reported, "group"), 0);
@@ -110,7 +111,7 @@ TEST_F(DisksTest, MergesTheConfiguredNetworkDisks) {
                   "directory": "/share", "totalSize": 0, "usedSize": 0, "freeSize": 0,
                   "hddType": 10, "state": 2, "group": 2, "property": 1, "bUsable": 0,
                   "raid_id": 20, "raid_level": 0, "raid_state": 0, "raid_progress": 0,
-                  "raid_sata_cnt": 0, "raid_task": 0, "userName": "bob", "password": "a%2Bb",
+                  "raid_sata_cnt": 0, "raid_task": 0, "userName": "bob", "password": "********",
                   "raid_sata_port": 0})"));
 }
 
@@ -157,7 +158,7 @@ TEST_F(DisksTest, TextsEndAtTheirFields) {
     EXPECT_EQ(text_member(listed, "address"), std::string(64, 'a'));
     EXPECT_EQ(text_member(listed, "directory"), std::string(128, 'd'));
     EXPECT_EQ(text_member(listed, "userName"), std::string(33, 'u'));
-    EXPECT_EQ(text_member(listed, "password"), std::string(33, 'p'));
+    EXPECT_EQ(text_member(listed, "password"), kSecretPlaceholder);
 }
 
 struct MaskCase {
@@ -217,7 +218,7 @@ TEST_F(DisksTest, AddedNetworkDiskAndCreatedArrayAreListed) {
     EXPECT_EQ(int_member(share, "hddType"), 10);
     EXPECT_EQ(int_member(share, "state"), 1);
     EXPECT_EQ(text_member(share, "address"), "10.0.0.7");
-    EXPECT_EQ(text_member(share, "password"), "s%26cret");
+    EXPECT_EQ(text_member(share, "password"), kSecretPlaceholder);
     json_object* array = disk_at(disks.get(), 10);
     EXPECT_EQ(int_member(array, "hddType"), 4);
     EXPECT_EQ(int_member(array, "raid_level"), 1);

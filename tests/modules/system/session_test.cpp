@@ -86,6 +86,15 @@ class SessionTest : public ModuleTest {
         EXPECT_EQ(id.size(), 32u) << name << " did not sign in";
         return "userName=" + name + "; sessionId=" + id;
     }
+    // The stored run of failures of a user slot (-1: any name) from an address, or null.
+    JsonPtr stored_failure(int user, const std::string& address) {
+        for (JsonPtr& record : stored("signin_failure_address")) {
+            if (int_member(record.get(), "user") == user &&
+                text_member(record.get(), "address") == address)
+                return std::move(record);
+        }
+        return nullptr;
+    }
     // Rewrites the stored records of a kind (as the database tool dumps them) with one member
     // changed.
     void change_stored(const std::string& kind, const char* member, int64_t value) {
@@ -407,6 +416,63 @@ TEST_F(SessionTest, AUserKeepsEightSessionsTheOldestDropped) {
     }
 }
 
+// Sessions opened in the same second still go in the order they were opened.
+TEST_F(SessionTest, OverTheLimitTheFirstOpenedGoesEvenWithinOneSecond) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 9; ++i) ids.push_back(session_of("admin"));
+    change_stored("session", "created", boot_seconds());
+    ids.push_back(session_of("admin"));
+    // ids[0] went for the ninth; the tenth replaces the next opened, ids[1].
+    EXPECT_EQ(request("/6070", "", "sessionId=" + ids[1]).out, kUnauthorized);
+    for (std::size_t i = 2; i < ids.size(); ++i) {
+        EXPECT_EQ(
+            request("/6070", "", "sessionId=" + ids[i]).out.rfind(std::string(kJsonHeader), 0), 0u)
+            << i;
+    }
+}
+
+struct GrantChangeCase {
+    const char* name;
+    std::string change;  // "/6072" members after "id" of the viewer (slot 2)
+    bool ends_sessions;
+};
+
+class GrantChange : public SessionTest, public ::testing::WithParamInterface<GrantChangeCase> {};
+
+TEST_P(GrantChange, EndsTheUsersSessionsWhenPasswordOrRightsChange) {
+    std::string admin = signed_in("admin");
+    std::string viewer = signed_in("viewer");
+    std::string viewer_elsewhere = signed_in("viewer");
+    ASSERT_EQ(post("/6072", R"({"id": 2)" + GetParam().change + "}", admin).out, text_answer("OK"));
+    for (const std::string& cookie : {viewer, viewer_elsewhere}) {
+        std::string answer = request("/7000", "", cookie).out;
+        EXPECT_EQ(answer == kUnauthorized, GetParam().ends_sessions) << answer;
+    }
+    EXPECT_EQ(request("/6070", "", admin).out.rfind(std::string(kJsonHeader), 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrantChange,
+    ::testing::Values(
+        GrantChangeCase{"Password", R"(, "password": "0123456789abcdef0123456789abcdef")", true},
+        GrantChangeCase{"Right", R"(, "remoteLiveView": 0)", true},
+        GrantChangeCase{"Channels", R"(, "remoteliveview": "1000")", true},
+        GrantChangeCase{"Type", R"(, "type": 1)", true},
+        GrantChangeCase{"NothingThatGrants", R"(, "remoteLiveView": 1)", false},
+        GrantChangeCase{"SamePassword", std::string(R"(, "password": ")") + kDigest + "\"", false}),
+    [](const auto& info) { return info.param.name; });
+
+// Changing one's own password ends one's other sessions, not the one that changed it.
+TEST_F(SessionTest, AUserChangingItsPasswordKeepsThisSessionOnly) {
+    std::string here = signed_in("admin");
+    std::string elsewhere = signed_in("admin");
+    ASSERT_EQ(
+        post("/6072", R"({"id": 0, "password": "0123456789abcdef0123456789abcdef"})", here).out,
+        text_answer("OK"));
+    EXPECT_EQ(request("/6070", "", elsewhere).out, kUnauthorized);
+    EXPECT_EQ(request("/6070", "", here).out.rfind(std::string(kJsonHeader), 0), 0u);
+}
+
 // ---- The switch for old pages ----
 
 TEST_F(SessionTest, TheSwitchTurnsTheCheckOff) {
@@ -432,11 +498,11 @@ TEST_F(SessionTest, TheCheckIsOnByFactoryValue) {
     EXPECT_EQ(request("/6070", "").out, kUnauthorized);
 }
 
-// No session can be verified in a database that cannot be read: the pages reach the requests
-// that repair it, as before sessions existed.
-TEST_F(SessionTest, ADatabaseThatCannotBeReadTurnsTheCheckOff) {
+// A database that cannot be read leaves the check on (broken_database_test.cpp has every
+// broken state).
+TEST_F(SessionTest, ADatabaseThatCannotBeReadAdmitsNothing) {
     std::ofstream(db_path(), std::ios::trunc) << "this is not a database file, not at all....";
-    EXPECT_EQ(request("/7000", "").out.rfind(std::string(kJsonHeader), 0), 0u);
+    EXPECT_EQ(request("/7000", "").out, kUnauthorized);
 }
 
 // ---- Failed sign-ins ----
@@ -454,7 +520,11 @@ TEST_F(SessionTest, ABurstOfWrongSignInsIsSlowedARightOneAfterTheDelaySucceeds) 
     std::vector<JsonPtr> failures = stored("signin_failure_user");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(int_member(failures[0].get(), "failures"), 5);
-    EXPECT_GT(int_member(failures[0].get(), "blocked_until"), boot_seconds());
+    // The name from this address is delayed (the name alone is not, yet).
+    JsonPtr of_name_here = stored_failure(0, CgiRequest().remote_addr);
+    ASSERT_TRUE(of_name_here);
+    EXPECT_EQ(int_member(of_name_here.get(), "failures"), 5);
+    EXPECT_GT(int_member(of_name_here.get(), "blocked_until"), boot_seconds());
     EXPECT_TRUE(sent_messages().empty());
 
     // Once the delay has passed, the right digest signs in and the failures are forgotten.
@@ -465,20 +535,21 @@ TEST_F(SessionTest, ABurstOfWrongSignInsIsSlowedARightOneAfterTheDelaySucceeds) 
     EXPECT_TRUE(stored("signin_failure_address").empty());
 }
 
+// The failures of one name from one address: the fifth delays the next attempt 5 s, each
+// further one twice as long, at most 5 minutes.
 TEST_F(SessionTest, TheDelayGrowsWithEachFailure) {
-    db(R"(put signin_failure_user {"id": 0, "failures": 4, "last_failure": )" +
-       std::to_string(boot_seconds()) + "}\n");
     const std::pair<int, int64_t> cases[] = {{5, 5}, {6, 10}, {7, 20}, {8, 40}, {30, 300}};
     for (const auto& [failures, delay] : cases) {
-        change_stored("signin_failure_user", "failures", failures - 1);
-        change_stored("signin_failure_user", "blocked_until", 0);
-        // From a new address each time: only the user's record counts.
-        CgiRequest wrong = nvr::test::post_json("/1000", login("admin", kWrongDigest));
-        wrong.remote_addr = "10.0.0." + std::to_string(failures);
+        db(R"(put signin_failure_address {"id": 7, "user": 0, "address": "192.168.1.100",)"
+           R"( "failures": )" +
+           std::to_string(failures - 1) + R"(, "last_failure": )" + std::to_string(boot_seconds()) +
+           "}\n");
         int64_t before = boot_seconds();
-        EXPECT_EQ(login_type(run(wrong)), -1);
+        EXPECT_EQ(login_type(post("/1000", login("admin", kWrongDigest))), -1);
         int64_t after = boot_seconds();
-        JsonPtr record = std::move(stored("signin_failure_user").at(0));
+        JsonPtr record = stored_failure(0, "192.168.1.100");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(int_member(record.get(), "id"), 7);
         EXPECT_EQ(int_member(record.get(), "failures"), failures);
         int64_t delayed_from = int_member(record.get(), "blocked_until") - delay;
         EXPECT_GE(delayed_from, before) << "after failure " << failures;
@@ -488,7 +559,7 @@ TEST_F(SessionTest, TheDelayGrowsWithEachFailure) {
 
 // Wrong sign-ins from one address, whatever the names, delay every sign-in from it.
 TEST_F(SessionTest, WrongSignInsOfUnknownNamesDelayTheirAddress) {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(login_type(post("/1000", login("guess" + std::to_string(i)))), -1);
     }
     EXPECT_EQ(login_type(post("/1000", login("admin"))), -1);
@@ -503,13 +574,87 @@ TEST_F(SessionTest, WrongSignInsOfUnknownNamesDelayTheirAddress) {
 TEST_F(SessionTest, ARightDigestOfAUserBarredFromTheWebIsAFailure) {
     db(R"(put user {"id": 3, "enable": 1, "name": "local", "type": 3, "password": ")" +
        std::string(kDigest) + "\"}\n");
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(login_type(post("/1000", login("admin", kWrongDigest))), -1);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(login_type(post("/1000", login("guess" + std::to_string(i)))), -1);
     EXPECT_EQ(login_type(post("/1000", login("local"))), -2);
     EXPECT_TRUE(stored("session").empty());
-    // The fifth failure of the address: the delay runs.
+    // The tenth failure of the address: the delay runs.
     EXPECT_EQ(login_type(post("/1000", login("admin"))), -1);
     EXPECT_TRUE(stored("session").empty());
+}
+
+// Many failures of the administrator's name from other addresses never refuse it from an
+// address that has not failed; from one that has, the name's own delay runs.
+TEST_F(SessionTest, TheNameAloneNeverLocksOutAnAddressThatHasNotFailed) {
+    const std::string now = std::to_string(boot_seconds());
+    db(R"(put signin_failure_user {"id": 0, "failures": 500, "last_failure": )" + now +
+       R"(, "blocked_until": )" + std::to_string(boot_seconds() + 300) + "}\n" +
+       R"(put signin_failure_address {"id": 3, "user": -1, "address": "10.0.0.9", "failures": 1,)"
+       R"( "last_failure": )" +
+       now + "}\n");
+    CgiRequest failed_before = nvr::test::post_json("/1000", login("admin"));
+    failed_before.remote_addr = "10.0.0.9";
+    EXPECT_EQ(login_type(run(failed_before)), -1);
+    EXPECT_EQ(login_type(post("/1000", login("admin"))), 0);
+}
+
+// The name alone is slowed only after 100 failures.
+TEST_F(SessionTest, TheNameAloneIsSlowedOnlyFarLater) {
+    db(R"(put signin_failure_user {"id": 0, "failures": 98, "last_failure": )" +
+       std::to_string(boot_seconds()) + "}\n");
+    for (int failures : {99, 100}) {
+        CgiRequest wrong = nvr::test::post_json("/1000", login("admin", kWrongDigest));
+        wrong.remote_addr = "10.0.1." + std::to_string(failures);
+        EXPECT_EQ(login_type(run(wrong)), -1);
+        JsonPtr record = std::move(stored("signin_failure_user").at(0));
+        EXPECT_EQ(int_member(record.get(), "failures"), failures);
+        EXPECT_EQ(int_member(record.get(), "blocked_until") > 0, failures == 100) << failures;
+    }
+}
+
+// Every address is counted under its own text: an address blocked for its failures blocks no
+// other, whatever hash they might share.
+TEST_F(SessionTest, FailuresAreCountedPerAddressExactly) {
+    for (const std::string address : {"192.168.1.7", "192.168.1.77", "fe80::1"}) {
+        CgiRequest wrong = nvr::test::post_json("/1000", login("admin", kWrongDigest));
+        wrong.remote_addr = address;
+        EXPECT_EQ(login_type(run(wrong)), -1);
+    }
+    std::vector<JsonPtr> runs = stored("signin_failure_address");
+    EXPECT_EQ(runs.size(), 6u) << "a run of any name and one of the name, per address";
+    for (const std::string address : {"192.168.1.7", "192.168.1.77", "fe80::1"}) {
+        JsonPtr of_address = stored_failure(-1, address);
+        JsonPtr of_name = stored_failure(0, address);
+        ASSERT_TRUE(of_address && of_name) << address;
+        EXPECT_EQ(int_member(of_address.get(), "failures"), 1);
+        EXPECT_EQ(int_member(of_name.get(), "failures"), 1);
+    }
+    change_stored("signin_failure_address", "blocked_until", boot_seconds() + 300);
+    CgiRequest other = nvr::test::post_json("/1000", login("admin"));
+    other.remote_addr = "192.168.1.70";
+    EXPECT_EQ(login_type(run(other)), 0);
+}
+
+// A count at its highest stays there; a stored count past it (or negative) is taken as the
+// highest, never wrapped.
+TEST_F(SessionTest, TheFailureCountSaturates) {
+    const std::string now = std::to_string(boot_seconds());
+    for (const char* stored_count : {"1000", "2147483647", "-5"}) {
+        db(R"(put signin_failure_user {"id": 0, "failures": )" + std::string(stored_count) +
+           R"(, "last_failure": )" + now + "}\n" +
+           R"(put signin_failure_address {"id": 0, "user": 0, "address": "10.0.2.1", "failures": )" +
+           stored_count + R"(, "last_failure": )" + now + "}\n");
+        CgiRequest wrong = nvr::test::post_json("/1000", login("admin", kWrongDigest));
+        wrong.remote_addr = "10.0.2.1";
+        run(wrong);
+        change_stored("signin_failure_address", "blocked_until", 0);
+        change_stored("signin_failure_user", "blocked_until", 0);
+        run(wrong);
+        EXPECT_EQ(int_member(stored("signin_failure_user").at(0).get(), "failures"), 1000)
+            << stored_count;
+        EXPECT_EQ(int_member(stored_failure(0, "10.0.2.1").get(), "failures"), 1000)
+            << stored_count;
+    }
 }
 
 TEST_F(SessionTest, ConcurrentWrongSignInsAreCountedOneAfterAnother) {
@@ -527,6 +672,85 @@ TEST_F(SessionTest, ConcurrentWrongSignInsAreCountedOneAfterAnother) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_GE(int_member(failures[0].get(), "failures"), 5);
     EXPECT_LE(int_member(failures[0].get(), "failures"), 6);
+}
+
+// ---- Requests sent by pages of another site ----
+
+struct SiteCase {
+    const char* name;
+    std::string origin;
+    std::string referer;
+    std::string host;
+    bool admitted;
+};
+
+class CrossSite : public SessionTest, public ::testing::WithParamInterface<SiteCase> {};
+
+// A state change ("/7001") of a signed-in administrator, sent with these headers.
+TEST_P(CrossSite, OnlyPagesOfThisHostOrNoPageAtAllMayChangeState) {
+    std::string cookie = signed_in("admin");
+    standin().clear_messages();
+    std::string stored_before = database_snapshot();
+    CgiRequest request = nvr::test::post_json("/7001", kTimeSettings);
+    request.cookie = cookie;
+    request.http_host = GetParam().host;
+    if (!GetParam().origin.empty())
+        request.extra_env.emplace_back("HTTP_ORIGIN", GetParam().origin);
+    if (!GetParam().referer.empty())
+        request.extra_env.emplace_back("HTTP_REFERER", GetParam().referer);
+    CgiResult result = run(request);
+    if (GetParam().admitted) {
+        EXPECT_EQ(result.out.rfind(std::string(kTextHeader) + "OK", 0), 0u) << result.out;
+        return;
+    }
+    EXPECT_EQ(result.out, kForbidden);
+    EXPECT_EQ(database_snapshot(), stored_before);
+    EXPECT_TRUE(daemon_messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrossSite,
+    ::testing::Values(
+        SiteCase{"NeitherHeader", "", "", "192.168.1.10", true},
+        SiteCase{"OriginOfThisHost", "http://192.168.1.10", "", "192.168.1.10", true},
+        SiteCase{"OriginWithThePort", "http://192.168.1.10:8080", "", "192.168.1.10:8080", true},
+        SiteCase{"DefaultPortLeftOut", "https://nvr.example", "", "NVR.example:443", true},
+        SiteCase{"RefererOfThisHost", "", "http://192.168.1.10/html/index.html?a=1", "192.168.1.10",
+                 true},
+        SiteCase{"IPv6Host", "http://[fe80::1]:81", "", "[fe80::1]:81", true},
+        SiteCase{"OriginOfAnotherHost", "http://evil.example", "", "192.168.1.10", false},
+        SiteCase{"OriginOfAnotherPort", "http://192.168.1.10:8081", "", "192.168.1.10:8080", false},
+        SiteCase{"HostAsAPrefix", "http://192.168.1.100", "", "192.168.1.10", false},
+        SiteCase{"HostAsUserInfo", "http://192.168.1.10@evil.example", "", "192.168.1.10", false},
+        SiteCase{"NullOrigin", "null", "", "192.168.1.10", false},
+        SiteCase{"RefererOfAnotherHost", "", "http://evil.example/192.168.1.10", "192.168.1.10",
+                 false},
+        SiteCase{"OriginWinsOverReferer", "http://evil.example", "http://192.168.1.10/",
+                 "192.168.1.10", false},
+        SiteCase{"NoHostToCompare", "http://192.168.1.10", "", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+// Every id that needs a session, sent by another site's page with the administrator's cookie:
+// 403 before its handler runs ("/6102" formats a disk, "/7043" restarts the network...).
+TEST_F(SessionTest, EveryIdThatNeedsASessionRefusesAnotherSitesPage) {
+    std::string cookie = signed_in("admin");
+    standin().clear_messages();
+    std::string stored_before = database_snapshot();
+    int checked = 0;
+    for (const ModuleDecl* module : module_order()) {
+        for (const RequestInfo& info : module->infos) {
+            if (info.access == Access::Open)
+                continue;
+            CgiRequest request = request_by_method(info, cookie);
+            request.extra_env.emplace_back("HTTP_REFERER", "http://evil.example/page.html");
+            EXPECT_EQ(run(request).out, kForbidden) << info.id;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(database_snapshot(), stored_before);
+    EXPECT_TRUE(daemon_messages().empty());
+    EXPECT_TRUE(folder_is_empty(device_path("/tmp")));
 }
 
 // ---- The e-mail link's session ----

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/ipc.h"
+#include "core/json_fields.h"
 #include "frontend/cgic.h"
 #include "modules/system/system_module.h"
 #include "tests/modules/support/module_test.h"
@@ -59,7 +60,8 @@ class UsersTest : public ModuleTest {};
 
 // ---- "/6070" ----
 
-TEST_F(UsersTest, ListShowsUsersInUseWithStoredDigests) {
+// The stored digests stay on the recorder: each shows as the secret placeholder.
+TEST_F(UsersTest, ListShowsUsersInUseWithoutTheirDigests) {
     db(user_line(0, "admin", 1,
                  R"(, "type": 0, "permission": -1, "remote_permission": 3,)"
                  R"( "local_camera": 1, "remote_status": 1, "localliveview": "11")") +
@@ -73,14 +75,14 @@ TEST_F(UsersTest, ListShowsUsersInUseWithStoredDigests) {
     json_object* eve = json_object_array_get_idx(list.get(), 1);
     EXPECT_EQ(keys_of(admin), user_list_keys());
     EXPECT_EQ(text_member(admin, "name"), "admin");
-    EXPECT_EQ(text_member(admin, "password"), "d0");
+    EXPECT_EQ(text_member(admin, "password"), kSecretPlaceholder);
     EXPECT_EQ(int_member(admin, "permission"), -1);
     EXPECT_EQ(int_member(admin, "remotePermission"), 3);
     EXPECT_EQ(int_member(admin, "localCamera"), 1);
     EXPECT_EQ(int_member(admin, "remoteStatus"), 1);
     EXPECT_EQ(text_member(admin, "localliveview"), "11");
     EXPECT_EQ(int_member(eve, "id"), 2);
-    EXPECT_EQ(text_member(eve, "password"), "d2");
+    EXPECT_EQ(text_member(eve, "password"), kSecretPlaceholder);
 }
 
 TEST_F(UsersTest, ListOfAnEmptyTableIsAnEmptyArray) {
@@ -371,7 +373,7 @@ TEST_F(UsersTest, FactoryListShowsTheFactoryUsersInUse) {
        R"(put oem_user {"id": 1, "enable": 0, "name": "off", "password": "p1"})"
        "\n");
     EXPECT_EQ(get("/6074").out, json_answer(json_c_text(R"([{"id": 0, "enable": 1, "name": "admin",
-                  "password": "p0", "type": 0, "permission": -1, "remotePermission": 2}])")));
+                  "password": "********", "type": 0, "permission": -1, "remotePermission": 2}])")));
 }
 
 // ---- "/6075" to "/6077" ----

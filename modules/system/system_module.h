@@ -38,6 +38,27 @@
     REQUEST("/vb.htm", on_vb_option, Get, Admin, kNoFields,                                       \
             "per option: OK, the software version, ERROR (unknown option) or PARAM ERROR",        \
             web_language_msg)                                                                     \
+    /* log viewer */                                                                              \
+    REQUEST("/1002", on_get_log_info, Post, Status, log_fields::kSearch,                          \
+            "JSON page of log entries {count, num, curPageNum, log}; ERROR (JSON header) for a "  \
+            "short reply; {status:\"CGI ERROR\"} for a bad request or a silent daemon",           \
+            log_search_msg)                                                                       \
+    REQUEST("/1021", on_get_log_details, Post, Status, log_fields::kDetail,                       \
+            "the daemon's detail text; CGI ERROR when it does not answer; no answer for a bad "   \
+            "request",                                                                            \
+            log_detail_msg)                                                                       \
+    REQUEST("/1003", on_download_logfile, Post, Status, log_fields::kExport,                      \
+            "a CSV download <prefix>_log_<MAC>_<time>.csv; {status:\"CGI ERROR\"} when the "      \
+            "daemon does not answer; no answer for a bad request",                                \
+            log_export_msg)                                                                       \
+    REQUEST("/1022", on_check_download_log, Get, Status, kNoFields,                               \
+            "OK while an export runs, else NO")                                                   \
+    REQUEST("/1015", on_get_log_type_list, Post, Status, log_fields::kTypeList,                   \
+            "JSON {mainType: [{key, name}], subType: [[{key, name}]]}; {status:\"CGI ERROR\"} "   \
+            "for bad JSON")                                                                       \
+    REPLY(log_search_msg, on_log_search_info_cb)                                                  \
+    REPLY(log_export_msg, on_log_web_export_info_cb)                                              \
+    REPLY(log_detail_msg, on_cgi_common_reply_text_cb)                                            \
     REPLY(poe_password_msg, on_modify_poe_camera_pwd_cb)                                          \
     REPLY(mail_login_msg, on_user_login_from_mail_cb)
 

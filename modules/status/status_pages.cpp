@@ -254,27 +254,27 @@ int on_status_noop(char* text) {
 }
 
 // Reply 8301: {"netif": [interface...]}; no record gives an empty list.
-void on_get_network_status_cb(int count, void* payload) {
+bool on_get_network_status_cb(int count, void* payload) {
     answer_interfaces(array_of_records<netif_status_record>(count, payload, [](const auto& record) {
         json_object* object = object_of(status_fields::kInterface, record);
         add_int(object, "ip6mode", record.ip6_mode);
         json_encode_fields(object, status_fields::kInterfaceIpv6, record);
         return object;
     }));
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8302: {"netif": [{"id", "ifname", "RxSpeed", "TxSpeed"}...]}.
-void on_get_network_speed_cb(int count, void* payload) {
+bool on_get_network_speed_cb(int count, void* payload) {
     answer_interfaces(array_of_records<netif_speed_record>(count, payload, [](const auto& record) {
         return object_of(status_fields::kSpeed, record);
     }));
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8300: every channel below "max_cameras" (at most 64); the reply's records, in ascending
 // channel order, fill the channels they name; a channel without one shows "--".
-void on_get_camera_status_cb(int count, void* payload) {
+bool on_get_camera_status_cb(int count, void* payload) {
     JsonPtr answer(json_object_new_object());
     json_object* cameras = json_object_new_array();
     int cursor = 0;
@@ -288,13 +288,13 @@ void on_get_camera_status_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "IPC", cameras);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8305: the cameras below "max_cameras" (at most 64), the recorder's alarm inputs (at most
 // 16) and outputs (at most 4). A reply shorter than the record: the JSON error response.
-void on_get_event_status_cb(int count, void* payload) {
-    answer_first_record<event_status_record>(
+bool on_get_event_status_cb(int count, void* payload) {
+    return answer_first_record<event_status_record>(
         count, payload, kJsonResponse, [](const event_status_record& record) {
             const int32_t* words = record.words;
             auto names = std::make_unique<CameraAlarmNames>();
@@ -311,8 +311,8 @@ void on_get_event_status_cb(int count, void* payload) {
 }
 
 // Reply 8306: the first record's {"total", "free", "used"}.
-void on_get_storage_status_cb(int count, void* payload) {
-    answer_first_record<storage_totals_record>(
+bool on_get_storage_status_cb(int count, void* payload) {
+    return answer_first_record<storage_totals_record>(
         count, payload, kJsonResponse, [](const storage_totals_record& record) {
             JsonPtr answer(object_of(status_fields::kStorage, record));
             answer_json(answer.get());
@@ -320,8 +320,8 @@ void on_get_storage_status_cb(int count, void* payload) {
 }
 
 // Reply 8263: {"support", "type"}, a character per channel.
-void on_get_channel_support_cb(int count, void* payload) {
-    answer_first_record<channel_support_block>(
+bool on_get_channel_support_cb(int count, void* payload) {
+    return answer_first_record<channel_support_block>(
         count, payload, kJsonResponse, [](const channel_support_block& block) {
             std::string support, type;
             for (const channel_support_entry& channel : block.channels) {
@@ -336,12 +336,12 @@ void on_get_channel_support_cb(int count, void* payload) {
 }
 
 // Reply 6719: a bare array of the users signed in.
-void on_cgi_get_online_user_status_cb(int count, void* payload) {
+bool on_cgi_get_online_user_status_cb(int count, void* payload) {
     JsonPtr answer(array_of_records<online_user_record>(count, payload, [](const auto& record) {
         return object_of(status_fields::kOnlineUser, record);
     }));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/8010": {"channel": the 16 groups' channel texts, "disk": per disk port 1-36 its group + 1

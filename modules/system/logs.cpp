@@ -317,12 +317,11 @@ int on_get_log_info(char* text) {
 }
 
 // Reply 8495: the page; a reply without a whole page answers "ERROR" (JSON header).
-void on_log_search_info_cb(int count, void* payload) {
+bool on_log_search_info_cb(int count, void* payload) {
     std::optional<log_search_page> page = reply_record<log_search_page>(count, payload, 0);
     if (!page) {
         cgi_writeback_webserver(kJsonResponse, "ERROR");
-        g_callback_done = 1;
-        return;
+        return true;
     }
     trans_init(kept_language().c_str());
     JsonPtr answer(json_object_new_object());
@@ -336,8 +335,8 @@ void on_log_search_info_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "log", log);
     answer_json(answer.get());
-    g_callback_done = 1;
     trans_deinit();
+    return true;
 }
 
 // "/1021": one entry → the daemon's detail text; "CGI ERROR" when it does not answer. Bad JSON:
@@ -392,7 +391,7 @@ int on_download_logfile(char* text) {
 
 // Reply 8494: the download. The file the daemon names is read and removed only when it is a
 // regular file directly inside "/tmp"; without one the download has the heading row alone.
-void on_log_web_export_info_cb(int count, void* payload) {
+bool on_log_web_export_info_cb(int count, void* payload) {
     std::optional<log_export_result> result = reply_record<log_export_result>(count, payload, 0);
     trans_init(kept_language().c_str());
     std::string now = local_time_text(std::time(nullptr), "%4d%02d%02d%02d%02d%02d");
@@ -417,7 +416,7 @@ void on_log_web_export_info_cb(int count, void* payload) {
     }
     std::fflush(out);
     trans_deinit();
-    g_callback_done = 1;
+    return true;
 }
 
 // "/1022": "OK" while an export runs, else "NO".

@@ -22,6 +22,15 @@
             "JSON {cameras, alarmIn, alarmOut}; {status:\"CGI ERROR\"} for a short or no reply",  \
             event_status_msg)                                                                     \
     REQUEST("/8004", on_status_noop, Any, Status, kNoFields, "nothing")                           \
+    REQUEST("/8005", on_start_packet_capture, Post, Status, kNoFields,                            \
+            "JSON {dirPath, fileName} of the capture started; {status:\"CGI ERROR\"} for an "     \
+            "unknown interface, an address or port that is not one, a folder that is not a "      \
+            "capture folder or a capture that cannot start; no answer for bad JSON")              \
+    REQUEST("/8006", on_stop_packet_capture, Any, Status, kNoFields,                              \
+            "OK; the capture started by /8005 ends")                                              \
+    REQUEST("/8007", on_download_packet_capture, Get, Status, kNoFields,                          \
+            "the capture's files as packet.tar, then OK as text; CGI ERROR for a path that is "   \
+            "not a capture's")                                                                    \
     REQUEST("/8008", on_get_storage_status, Get, Status, kNoFields,                               \
             "JSON {total, free, used}; {status:\"CGI ERROR\"} for a short or no reply",           \
             storage_status_msg)                                                                   \

@@ -26,18 +26,6 @@ const std::string kArchiveHead =
     "packet.tar\r\n\r\n";
 const std::string kOkTail = "Content-type: text/plain\r\n\r\nOK";
 
-std::string output_of(const std::string& command) {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
-
 bool exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
@@ -124,12 +112,12 @@ TEST_F(CaptureTest, ACaptureOnLoopbackIsDownloadedAsATarArchive) {
 
     CgiResult downloaded = get("/8007", "/tmp/" + name);
     std::string archive = archive_of(downloaded);
-    EXPECT_EQ(output_of("tar -tf " + archive), name + "0.pcap\n");
+    EXPECT_EQ(command_output("tar -tf " + archive), name + "0.pcap\n");
     std::string folder = device_path("/extracted");
     mkdir(folder.c_str(), 0755);
-    output_of("tar -xf " + archive + " -C " + folder);
-    std::string packets =
-        output_of("tcpdump -nr " + folder + "/" + name + "0.pcap port " + port + " 2>/dev/null");
+    command_output("tar -xf " + archive + " -C " + folder);
+    std::string packets = command_output("tcpdump -nr " + folder + "/" + name + "0.pcap port " +
+                                         port + " 2>/dev/null");
     EXPECT_GE(std::count(packets.begin(), packets.end(), '\n'), 6) << packets;
     EXPECT_FALSE(exists(first));
     EXPECT_FALSE(exists(first + ".pcap"));
@@ -229,7 +217,7 @@ TEST_F(CaptureTest, DownloadArchivesTheCapturesFilesOnly) {
         << "second";
     std::ofstream(device_path("/tmp/other.pcap")) << "other";
     std::string archive = archive_of(get("/8007", "/tmp/rvpcap-20261207043632"));
-    EXPECT_EQ(output_of("tar -tf " + archive),
+    EXPECT_EQ(command_output("tar -tf " + archive),
               "rvpcap-202612070436320.pcap\nrvpcap-202612070436321.pcap\n");
     EXPECT_FALSE(exists(device_path("/tmp/rvpcap-202612070436320")));
     EXPECT_FALSE(exists(device_path("/tmp/rvpcap-202612070436321.pcap")));
@@ -239,7 +227,7 @@ TEST_F(CaptureTest, DownloadArchivesTheCapturesFilesOnly) {
 TEST_F(CaptureTest, DownloadWithoutFilesIsAnEmptyArchive) {
     CgiResult result = get("/8007", "/tmp/rvpcap-20261207043632");
     EXPECT_EQ(result.out.size(), kArchiveHead.size() + 10240 + kOkTail.size());
-    EXPECT_EQ(output_of("tar -tf " + archive_of(result)), "");
+    EXPECT_EQ(command_output("tar -tf " + archive_of(result)), "");
 }
 
 }  // namespace

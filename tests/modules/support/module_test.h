@@ -32,6 +32,8 @@ std::vector<std::string> keys_of(json_object* object);
 int int_member(json_object* object, const char* key);
 std::string text_member(json_object* object, const char* key);
 std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages);
+// What a shell command line of the test (tar, tcpdump, python3 reading a file back) prints.
+std::string command_output(const std::string& command);
 // Bytes as the hex text of a stand-in rule's "payload=" option.
 std::string hex_payload(const void* bytes, std::size_t size);
 template <typename Record>

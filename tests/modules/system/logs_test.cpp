@@ -95,15 +95,7 @@ class LogsTest : public ModuleTest {
             "for row in csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")): "
             "print(\"|\".join(row))' " +
             path;
-        std::string output;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return output;
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-        EXPECT_EQ(pclose(pipe), 0);
-        return output;
+        return command_output(command);
     }
 };
 

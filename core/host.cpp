@@ -37,6 +37,82 @@ int run_program(const char* const argv[]) {
     return exited_cleanly(status) ? 0 : -1;
 }
 
+namespace {
+
+// Spawns argv with standard input and error on /dev/null and standard output on `output` (or
+// /dev/null when it is -1), in a session of its own when asked. The child's pid or -1.
+pid_t spawn_quietly(const char* const argv[], int output, bool own_session) {
+    if (argv == nullptr || argv[0] == nullptr)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (own_session)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = -1;
+    // posix_spawnp takes char* const[] for historical reasons; it does not write to them.
+    int failed = posix_spawnp(&child, argv[0], &actions, &attributes,
+                              const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? child : -1;
+}
+
+int wait_for(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return exited_cleanly(status) ? 0 : -1;
+}
+
+}  // namespace
+
+int run_program_quietly(const char* const argv[]) {
+    pid_t child = spawn_quietly(argv, -1, false);
+    return child < 0 ? -1 : wait_for(child);
+}
+
+pid_t start_program(const char* const argv[]) {
+    return spawn_quietly(argv, -1, true);
+}
+
+int read_program_output(const char* const argv[], char* out, std::size_t size) {
+    if (out == nullptr || size == 0)
+        return -1;
+    out[0] = '\0';
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+        return -1;
+    pid_t child = spawn_quietly(argv, pipe_ends[1], false);
+    close(pipe_ends[1]);
+    if (child < 0) {
+        close(pipe_ends[0]);
+        return -1;
+    }
+    std::size_t used = 0;
+    while (used + 1 < size) {
+        ssize_t got = read(pipe_ends[0], out + used, size - 1 - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    out[used] = '\0';
+    close(pipe_ends[0]);  // a child still writing gets SIGPIPE
+    wait_for(child);
+    return static_cast<int>(used);
+}
+
 int file_lock(const char* path) {
     if (path == nullptr)
         return -1;

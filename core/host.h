@@ -3,9 +3,20 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 // Runs a program with an argument vector (argv[0] is the program path, null-terminated), no
 // shell; 0 when it exits with status 0, else -1.
 int run_program(const char* const argv[]);
+// The same with its standard streams on /dev/null: nothing it prints reaches the answer.
+int run_program_quietly(const char* const argv[]);
+// Starts a program that outlives the request: a session of its own, standard streams on
+// /dev/null, not waited for. Its process id, or -1.
+pid_t start_program(const char* const argv[]);
+// Runs a program (standard input and error on /dev/null) and reads at most size - 1 bytes of
+// its standard output into out, NUL-terminated; waits for it. The bytes read, or -1 when it
+// cannot be started.
+int read_program_output(const char* const argv[], char* out, std::size_t size);
 // Opens (creating it) and exclusively locks a whole file, waiting for the lock: a descriptor or
 // -1. file_unlock releases and closes it.
 int file_lock(const char* path);

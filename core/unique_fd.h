@@ -1,8 +1,10 @@
-// Owns one file descriptor (socket, file) and closes it when it goes.
+// Owns one file descriptor (socket, file), or one stdio stream, and closes it when it goes.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 class UniqueFd {
@@ -32,3 +34,9 @@ class UniqueFd {
   private:
     int fd_ = -1;
 };
+
+// Owns one stdio stream and closes it when it goes.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev sqlite3 libgtest-dev googletest
           nettle-dev clang libclang-rt-14-dev lighttpd ffmpeg openssl iproute2 util-linux
-          valgrind "$@")
+          valgrind tcpdump "$@")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

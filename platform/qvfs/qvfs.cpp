@@ -15,3 +15,13 @@ int qvfs_log_pack_detail(cgi_log_info* record, int type, const void* data, int s
     record->detail_size = static_cast<int32_t>(sizeof(header)) + kept;
     return 0;
 }
+
+int log_channo_is_disk(int main_type, int64_t sub_type) {
+    constexpr int kOperation = 4;
+    constexpr int kException = 32;
+    if (main_type == kOperation)
+        return sub_type == 207 || (sub_type >= 219 && sub_type <= 221) || sub_type == 224 ? 1 : 0;
+    if (main_type == kException)
+        return sub_type >= 401 && sub_type <= 404 ? 1 : 0;
+    return 0;
+}

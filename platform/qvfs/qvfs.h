@@ -20,3 +20,9 @@ constexpr int kQvfsLogDetailMaxData = kQvfsLogDetailArea - sizeof(qvfs_log_detai
 // Packs a detail block into the record and sets the record's detail size (header plus the data
 // kept). -1 for a null record, a negative size or null data with a positive size.
 int qvfs_log_pack_detail(cgi_log_info* record, int type, const void* data, int size);
+
+// 1 when the channel number of a log entry of this main and sub type names a disk (a port)
+// rather than a camera channel: the disk operations (format 207, network disks 219-221, disk
+// removed 224) and the disk exceptions (401-404: no disk, disk full, disk error, disk
+// unformatted); else 0.
+int log_channo_is_disk(int main_type, int64_t sub_type);

@@ -1,6 +1,7 @@
 #include "tests/modules/support/module_test.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "modules/module_tables.h"
@@ -86,6 +87,18 @@ void expect_log_record(const DaemonMessage& message, int64_t sub_type, int32_t p
     EXPECT_EQ(record.detail_size, 0);
     EXPECT_STREQ(record.user, user);
     EXPECT_STREQ(record.ip, CgiRequest().remote_addr.c_str());
+}
+
+std::string command_output(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
 }
 
 std::string ModuleTest::db(const std::string& commands) {

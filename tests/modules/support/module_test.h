@@ -35,6 +35,8 @@ std::vector<int32_t> types_of(const std::vector<DaemonMessage>& messages);
 // The first of the messages; when there is none, a failure and an empty message (type 0, no
 // payload), so that a message never sent fails its test instead of ending the test program.
 DaemonMessage first_message(const std::vector<DaemonMessage>& messages);
+// What a shell command line of the test (tar, tcpdump, python3 reading a file back) prints.
+std::string command_output(const std::string& command);
 // Bytes as the hex text of a stand-in rule's "payload=" option.
 std::string hex_payload(const void* bytes, std::size_t size);
 template <typename Record>

@@ -304,30 +304,9 @@ int on_set_port_info(char* text) {
     return 0;
 }
 
-// "/7070": {"ip"} → "0" free, "-1" in use, "CGI ERROR" when the daemon does not answer. Bad
-// JSON: no answer.
-int on_ip_conflict(char* text) {
-    ask_with_request<ip_conflict_msg>(text, network_fields::kConflictRequest, kTextResponse,
-                                      kNetworkLink);
-    return 0;
-}
-
-// "/7071": {"dev", "ip"}: as "/7070", on one interface.
-int on_ip_conflict_by_dev(char* text) {
-    ask_with_request<ip_conflict_on_device_msg>(text, network_fields::kConflictOnDeviceRequest,
-                                                kTextResponse, kNetworkLink);
-    return 0;
-}
-
-// Replies 8005 and 8006: "-1" when the first word is not 0 (in use), "0" when it is; a reply
-// without a word answers "CGI ERROR".
-bool on_ip_conflict_cb(int count, void* payload) {
-    std::optional<int32_t> verdict = reply_record<int32_t>(count, payload, 0);
-    if (verdict)
-        answer_text(*verdict != 0 ? "-1" : "0");
-    else
-        cgi_error_to_webserver(kTextResponse);
-    return true;
+// "/7070", "/7071": the verdict of reply 8005 or 8006.
+void network_fields::answer_ip_conflict(const int32_t& verdict) {
+    answer_text(verdict != 0 ? "-1" : "0");
 }
 
 // "/7092": {"access": parameter "ch_access"}.

@@ -73,16 +73,6 @@ int tell_request(const char* text, const std::array<JsonField, N>& fields, int32
     return 0;
 }
 
-// A request answered with the JSON error response when it does not parse or fails its checks.
-template <typename Record, std::size_t N>
-std::optional<Record> decode_or_reply_error(const char* text,
-                                            const std::array<JsonField, N>& fields) {
-    std::optional<Record> record = decode_checked<Record>(text, fields);
-    if (!record)
-        cgi_error_to_webserver(kJsonResponse);
-    return record;
-}
-
 json_object* preset_list(const ptz_info_reply& info) {
     json_object* presets = json_object_new_array();
     for (const ptz_preset_state& preset : info.presets) {
@@ -251,70 +241,17 @@ int on_set_ptz_zomm(char* text) {
 
 // "/5009": a PTZ command of the camera's own; the reply's result answers.
 int on_cgi_set_ptz_control(char* text) {
-    std::optional<ptz_control_msg> control =
-        decode_or_reply_error<ptz_control_msg>(text, kControlRequest);
-    if (!control)
+    std::optional<ptz_control_msg> control = decode_checked<ptz_control_msg>(text, kControlRequest);
+    if (!control) {
+        cgi_error_to_webserver(kJsonResponse);
         return 0;
+    }
     kPtzLink.ask_or_reply_error(*control, kJsonResponse);
     kPtzLink.log_channel(LogOperation::PtzControl, LogArea::Ptz, control->channel);
     return 0;
 }
 
+// Reply 8361: {"res": the result}.
 bool on_cgi_set_ptz_control_cb(int count, void* payload) {
-    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t result) {
-        JsonPtr answer(json_object_new_object());
-        json_object_object_add(answer.get(), "res", json_object_new_int(result));
-        answer_json(answer.get());
-    });
-}
-
-// "/5010": the camera's LED status.
-int on_cgi_get_led_status(char* text) {
-    std::optional<led_status_msg> request =
-        decode_or_reply_error<led_status_msg>(text, kLedStatusRequest);
-    if (!request)
-        return 0;
-    kPtzLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_get_led_status_cb(int count, void* payload) {
-    return answer_first_record<led_status_reply>(
-        count, payload, kJsonResponse, [](const led_status_reply& led) {
-            JsonPtr answer(json_object_new_object());
-            json_object* o = answer.get();
-            json_object_object_add(o, "chnid", json_object_new_int(led.channel));
-            json_object_object_add(o, "status", json_object_new_int(led.status));
-            answer_json(o);
-        });
-}
-
-// "/5011": the camera's basic PTZ settings.
-int on_cgi_get_ptz_basic(char* text) {
-    std::optional<get_ptz_basic_msg> request =
-        decode_or_reply_error<get_ptz_basic_msg>(text, kGetBasicRequest);
-    if (!request)
-        return 0;
-    kPtzLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_get_ptz_basic_cb(int count, void* payload) {
-    return answer_first_record<ptz_basic_record>(
-        count, payload, kJsonResponse,
-        [](const ptz_basic_record& basic) { answer_fields(kBasicAnswer, basic); });
-}
-
-// "/5012": sets the camera's basic PTZ settings; the reply's status answers.
-int on_cgi_set_ptz_basic(char* text) {
-    std::optional<ptz_basic_record> settings =
-        decode_or_reply_error<ptz_basic_record>(text, kSetBasicRequest);
-    if (!settings)
-        return 0;
-    kPtzLink.ask_or_reply_error(set_ptz_basic_msg{*settings}, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_set_ptz_basic_cb(int count, void* payload) {
-    return on_cgi_common_json_cb(count, payload);
+    return relay_reply<ptz_control_msg, &kResultAnswer, RelayError::JsonAlways>(count, payload);
 }

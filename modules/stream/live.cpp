@@ -115,28 +115,16 @@ int on_stop_all_live(char* text) {
     return 0;
 }
 
-// "/3000": a channel's live image values.
-int on_get_live_image(char* text) {
-    std::optional<channel_request> request = decode_checked<channel_request>(text, kImageRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(get_live_image_msg{request->channel}, kJsonResponse);
-    return 0;
-}
-
-// Reply 8002.
-bool on_get_live_image_cb(int count, void* payload) {
-    return stream::answer_first_record<live_image_reply>(
-        count, payload, [](const live_image_reply& r) {
-            if (r.result < 0) {
-                stream::answer_status("ERROR");
-                return;
-            }
-            JsonPtr answer(json_object_new_object());
-            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-            json_encode_fields(answer.get(), kImageAnswer, r);
-            answer_json(answer.get());
-        });
+// "/3000" is a relay: a channel's live image values.
+void stream_fields::answer_live_image(const live_image_reply& image) {
+    if (image.result < 0) {
+        stream::answer_status("ERROR");
+        return;
+    }
+    JsonPtr answer(json_object_new_object());
+    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+    json_encode_fields(answer.get(), kImageAnswer, image);
+    answer_json(answer.get());
 }
 
 // "/3001": sets a channel's live image; logs the five values as percentages.
@@ -254,48 +242,15 @@ bool on_get_extern_ports_cb(int count, void* payload) {
     return true;
 }
 
-// "/4025": transcodes a playback session.
-int on_set_transcoding(char* text) {
-    std::optional<set_transcoding_msg> request =
-        decode_checked<set_transcoding_msg>(text, kTranscodingRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
+// "/4025" and "/4026" are relays (stream_module.h): their answers.
+void stream_fields::answer_transcoding_set(const transcoding_reply& state) {
+    JsonPtr answer(json_object_new_object());
+    json_encode_fields(answer.get(), kTranscodingAnswer, state);
+    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+    answer_json(answer.get());
 }
 
-bool on_set_transcoding_cb(int count, void* payload) {
-    return stream::answer_first_record<transcoding_reply>(
-        count, payload, [](const transcoding_reply& r) {
-            JsonPtr answer(json_object_new_object());
-            json_encode_fields(answer.get(), kTranscodingAnswer, r);
-            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-            answer_json(answer.get());
-        });
-}
-
-// "/4026": the transcoding state of a session.
-int on_get_transcoding_state(char* text) {
-    std::optional<transcoding_state_msg> request =
-        decode_checked<transcoding_state_msg>(text, kTranscodingStateRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_get_transcoding_state_cb(int count, void* payload) {
-    return stream::answer_first_record<transcoding_reply>(
-        count, payload, [](const transcoding_reply& r) { answer_fields(kTranscodingAnswer, r); });
-}
-
-// "/3004": whether the recorder's streams are busy.
-int on_get_stream_busy(char* text) {
-    kStreamLink.ask_or_reply_error(stream_busy_msg{}, kJsonResponse);
-    return 0;
-}
-
-bool on_get_stream_busy_cb(int count, void* payload) {
-    return stream::answer_first_record<int32_t>(
-        count, payload, [](int32_t busy) { stream::answer_status(busy != 0 ? "BUSY" : "OK"); });
+// "/3004" is a relay: whether the recorder's streams are busy.
+void stream_fields::answer_stream_busy(const int32_t& busy) {
+    stream::answer_status(busy != 0 ? "BUSY" : "OK");
 }

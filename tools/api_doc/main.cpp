@@ -105,8 +105,8 @@ void write_requests(std::ostream& out) {
             }
             out << "| \"" << info.id << "\" | `" << info.handler << "` | "
                 << method_name(info.method) << " | " << access_name(info.access) << " | "
-                << cell(fields.empty() ? "-" : fields) << " | " << cell(info.answer) << " | "
-                << (messages.empty() ? "-" : messages) << " |\n";
+                << cell(fields.empty() ? "-" : fields) << " | " << cell(request_answer_text(info))
+                << " | " << (messages.empty() ? "-" : messages) << " |\n";
         }
         out << "\n";
     }

@@ -5,10 +5,10 @@
 #include <memory>
 #include <span>
 
+#include "core/events/event_actions.h"
+#include "core/events/schedule_requests.h"
 #include "core/schedule_codec.h"
-#include "modules/video/event_actions.h"
 #include "modules/video/motion_fields.h"
-#include "modules/video/schedule_requests.h"
 #include "modules/video/video_module.h"
 
 using namespace motion_fields;

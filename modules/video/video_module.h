@@ -2,9 +2,9 @@
 // dispatcher takes (see modules/module_decl.h).
 #pragma once
 
+#include "core/events/event_fields.h"
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
-#include "modules/video/event_fields.h"
 #include "modules/video/motion_fields.h"
 
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/device_sizes.h"
+#include "core/json_build.h"
 #include "core/netif.h"
 #include "modules/network/network_module.h"
 #include "modules/network/network_shared.h"
@@ -31,10 +33,6 @@ int32_t int_field(const network_record& network, const JsonField& row) {
 }
 const char* text_field(const network_record& network, const JsonField& row) {
     return reinterpret_cast<const char*>(&network) + row.offset;
-}
-
-void add_text(json_object* answer, const char* key, const char* text) {
-    json_object_object_add(answer, key, json_object_new_string(text));
 }
 
 // The interface's IPv6 address, netmask and gateway: the stored ones for a static address (and
@@ -222,7 +220,7 @@ int on_get_mac0(char* text) {
 int on_get_port_info(char* text) {
     port_record ports{};
     read_port(kConfigDbPath, &ports);
-    int cameras = clamp_count(get_param_int(kConfigDbPath, "max_cameras", 0), kChannelCount);
+    int cameras = max_cameras();
     int32_t push_types[kChannelCount] = {};
     read_push_msg_events(kConfigDbPath, push_types, cameras);
     int enable_msg = get_param_int(kConfigDbPath, "enable_push_msg", 0);

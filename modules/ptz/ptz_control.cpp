@@ -6,23 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/device_sizes.h"
+#include "core/json_build.h"
 #include "modules/ptz/ptz_module.h"
 
 using namespace ptz_fields;
 
 namespace {
 
-constexpr int kDefaultChannelCount = 32;
 constexpr int32_t kActionSetPreset = 22;
 constexpr int32_t kActionAutoFocusMove = 21;
 constexpr int32_t kActionAutoFocus = 12;
 constexpr char kCameraSettingsPage[] = "vsetting.html";
-
-// The recorder's channel count ("max_cameras"), at most 64.
-int channel_count() {
-    return std::clamp(get_param_int(kConfigDbPath, "max_cameras", kDefaultChannelCount), 0,
-                      kChannelCount);
-}
 
 // One key of the camera's web settings, to be relayed with 3226.
 set_ipc_common_param_msg camera_setting(int32_t channel, const char* key, const char* value) {
@@ -102,19 +97,13 @@ json_object* tour_list(const ptz_info_reply& info) {
     return tours;
 }
 
-json_object* int_list(std::span<const int32_t> values) {
-    json_object* list = json_object_new_array();
-    for (int32_t value : values) json_array_append(list, json_object_new_int(value));
-    return list;
-}
-
 }  // namespace
 
 // "/5000": moves the camera (a second command focuses after an auto-focus move), then relays
 // the pan speed to the camera; its reply answers.
 int on_send_ptz_cmd(char* text) {
     std::optional<command_request> request = decode_checked<command_request>(text, kCommandRequest);
-    if (!request || request->command.channel >= channel_count())
+    if (!request || request->command.channel >= max_cameras())
         return 0;
     ptz_command command = request->command;
     kPtzLink.tell(ptz_command_msg{command});
@@ -131,7 +120,7 @@ int on_send_ptz_cmd(char* text) {
 // camera's web settings, whose reply answers.
 int on_preset_op(char* text) {
     std::optional<ptz_command> preset = decode_checked<ptz_command>(text, kPresetRequest);
-    if (!preset || preset->channel >= channel_count())
+    if (!preset || preset->channel >= max_cameras())
         return 0;
     if (preset->action != kActionSetPreset)
         std::memset(preset->preset_name, 0, sizeof preset->preset_name);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/json_build.h"
 #include "frontend/cgic.h"
 #include "modules/stream/stream_module.h"
 #include "platform/qvfs/qvfs.h"
@@ -24,15 +25,6 @@ int32_t image_percent(int32_t value) {
     return static_cast<int32_t>(quotient);
 }
 
-void add_int(json_object* object, const char* key, int32_t value) {
-    json_object_object_add(object, key, json_object_new_int(value));
-}
-
-template <std::size_t N>
-void add_text(json_object* object, const char* key, const char (&field)[N]) {
-    json_object_object_add(object, key, json_object_new_string(reply_text(field).c_str()));
-}
-
 // "/4014", "/4017", "/4024": a channel's log entry; "OK".
 int log_channel_text(const char* text, LogOperation operation) {
     std::optional<int32_t> channel = request_id(text, kChannelCount);
@@ -46,12 +38,12 @@ int log_channel_text(const char* text, LogOperation operation) {
 // The address answer's "nvr" member for one stream, keys prefixed "main" or "sub".
 void add_stream_access(json_object* nvr, const std::string& prefix,
                        const camera_stream_access& access) {
-    add_text(nvr, (prefix + "Username").c_str(), access.user_name);
-    add_text(nvr, (prefix + "Password").c_str(), access.password);
+    add_field_text(nvr, (prefix + "Username").c_str(), access.user_name);
+    add_field_text(nvr, (prefix + "Password").c_str(), access.password);
     add_int(nvr, (prefix + "Port").c_str(), access.port);
     add_int(nvr, (prefix + "ExternalPort").c_str(), access.external_port);
     add_int(nvr, (prefix + "DDNSPort").c_str(), access.ddns_port);
-    add_text(nvr, (prefix + "ResPath").c_str(), access.resource_path);
+    add_field_text(nvr, (prefix + "ResPath").c_str(), access.resource_path);
     add_int(nvr, (prefix + "ExternalHttpPort").c_str(), access.external_http_port);
     add_int(nvr, (prefix + "DDNSHttpPort").c_str(), access.ddns_http_port);
 }
@@ -88,8 +80,8 @@ bool on_start_live_cb(int count, void* payload) {
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         add_int(answer.get(), "port", reply->port);
         add_int(answer.get(), "direct", reply->direct);
-        add_text(answer.get(), "rtspAddr", reply->rtsp_address);
-        add_text(answer.get(), "resPath", reply->resource_path);
+        add_field_text(answer.get(), "rtspAddr", reply->rtsp_address);
+        add_field_text(answer.get(), "resPath", reply->resource_path);
         answer_json(answer.get());
         kStreamLink.log_channel(LogOperation::LiveView, LogArea::System,
                                 is_channel(reply->channel) ? reply->channel : -1);
@@ -210,8 +202,8 @@ bool on_get_rtsp_addr_cb(int count, void* payload) {
         rtsp_address_reply camera = *reply_record<rtsp_address_reply>(count, payload, i);
         json_object* item = json_object_new_object();
         json_object* ipc = json_object_new_object();
-        add_text(ipc, "main", camera.main_address);
-        add_text(ipc, "sub", camera.sub_address);
+        add_field_text(ipc, "main", camera.main_address);
+        add_field_text(ipc, "sub", camera.sub_address);
         json_object_object_add(item, "ipc", ipc);
         json_object* nvr = json_object_new_object();
         add_stream_access(nvr, "main", camera.main);

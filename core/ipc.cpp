@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/debug_log.h"
 #include "core/messages/catalog.h"
+#include "platform/debuglog/debug_log.h"
 
 std::atomic<int> g_callback_done{0};
 

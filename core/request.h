@@ -26,6 +26,14 @@ inline JsonPtr parse_request(const char* text) {
     return JsonPtr(get_request_tokener_json_object(text));
 }
 
+// The request text as a JSON object; null when it does not parse or is not an object.
+inline JsonPtr parse_request_object(const char* text) {
+    JsonPtr request = parse_request(text);
+    if (request && !json_object_is_type(request.get(), json_type_object))
+        request.reset();
+    return request;
+}
+
 // The request decoded into a zeroed record by the table, when the request passes the table's
 // checks (and its custom rows accept their members); nothing otherwise.
 template <typename Record>

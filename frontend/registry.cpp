@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/debug_log.h"
 #include "frontend/webreq.h"
+#include "platform/debuglog/debug_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/layout.h"
+#include "platform/layout.h"
 
 // A request handler receives the request text (never null, possibly empty) and writes the
 // whole response itself; its result is not read.

@@ -1,15 +1,23 @@
 // How a module declares itself. Each module keeps ONE list, at the top of its header, of its
 // requests in registry order and of the daemon replies its dispatcher takes:
 //
-//   #define NETWORK_MODULE(REQUEST, REPLY)   (each line but the last ends in a backslash)
+//   #define NETWORK_MODULE(REQUEST, REPLY, RELAY)   (each line but the last ends in a backslash)
 //       REQUEST("/7000", on_get_time_info, Get, Settings, kNoFields,
 //               "JSON: the clock, then the time settings")
 //       REQUEST("/7001", on_set_time_info, Post, Settings, kTimeFields, "OK",
 //               set_time_msg, time_changed_msg, op_log_msg)
+//       RELAY("/7070", on_ip_conflict, Settings, ip_conflict_msg, kConflictRequest,
+//             kConflictAnswer, Text)
 //       REPLY(set_time_msg, on_set_systime_cb)
 //   NVR_DECLARE_MODULE(NETWORK_MODULE)                      // in the header: the declarations
 //   NVR_DEFINE_MODULE(network, NETWORK_MODULE, on_network_ipc_callback)  // in the module .cpp
 //
+// RELAY(id, handler, access, message, request fields, answer, error answer): a request that is
+// relayed to the daemon as it is (core/relay.h). The list makes its handler and its reply
+// callback: the request decoded into the message by the request fields, the message asked, the
+// reply's first record answered by `answer` (a field table over the reply record, or an
+// AnswerWriter), or the error answer (RelayError: Text, Json, JsonAlways). Its method is POST
+// with request fields, any without (kNoFields). The common case of a page that asks the daemon.
 // REQUEST(id, handler, method, access, request fields, answer, daemon messages...):
 //   id        the request id, "/" and at most six characters
 //   handler   int handler(char* text), declared by the list
@@ -29,9 +37,11 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "core/json_fields.h"
 #include "core/messages/catalog.h"
+#include "core/relay.h"
 #include "core/reply_dispatch.h"
 #include "frontend/webreq.h"
 
@@ -67,9 +77,27 @@ struct RequestInfo {
     RequestMethod method;
     Access access;
     std::span<const JsonField> fields;
-    const char* answer;
+    const char* answer;  // a relay that answers by a field table: none (see answer_fields)
     std::span<const int> messages;
+    std::span<const JsonField> answer_fields{};  // a relay's answer table
+    const char* error_answer = nullptr;          // a relay's error answer
 };
+
+// What the answer is, for the API reference: the answer text, or a relay's answer members and
+// its error answer.
+inline std::string request_answer_text(const RequestInfo& info) {
+    std::string text = info.answer != nullptr ? info.answer : "";
+    if (!info.answer_fields.empty()) {
+        text += "JSON: {";
+        for (const JsonField& field : info.answer_fields)
+            text += (&field == info.answer_fields.data() ? "\"" : ", \"") + std::string(field.key) +
+                    "\"";
+        text += "}";
+    }
+    if (info.error_answer != nullptr)
+        text += std::string("; ") + info.error_answer;
+    return text;
+}
 
 struct ModuleDecl {
     const char* name;
@@ -80,6 +108,11 @@ struct ModuleDecl {
 };
 
 inline constexpr std::span<const JsonField> kNoFields{};
+
+// A relay's request method: a JSON body when it has request fields, else any.
+constexpr RequestMethod relay_method(std::span<const JsonField> fields) {
+    return fields.empty() ? RequestMethod::Any : RequestMethod::Post;
+}
 
 // The rows of both reply types of a message (the second row is empty when it declares one).
 template <DeclaredMessage M>
@@ -112,15 +145,40 @@ constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
 #define NVR_REPLY_ROWS(message, callback) \
     reply_row<message>(callback), second_reply_row<message>(callback),
 
-#define NVR_DECLARE_MODULE(LIST) LIST(NVR_HANDLER_DECLARATION, NVR_CALLBACK_DECLARATION)
+#define NVR_RELAY_INFO_ROW(id, handler, access, message, fields, answer, error) \
+    RequestInfo{id,                                                             \
+                #handler,                                                       \
+                relay_method(fields),                                           \
+                Access::access,                                                 \
+                fields,                                                         \
+                relay_answer_description(answer),                               \
+                std::span<const int>(kMessageTypes<message>),                   \
+                relay_answer_fields(answer),                                    \
+                relay_error_text(RelayError::error, !std::span<const JsonField>(fields).empty())},
+#define NVR_RELAY_REPLY_ROWS(id, handler, access, message, fields, answer, error) \
+    NVR_REPLY_ROWS(message, (relay_reply<message, &answer, RelayError::error>))
+// A relay's handler, on the module's link (kRelayLink, made by NVR_DEFINE_MODULE).
+#define NVR_RELAY_HANDLER(id, handler, access, message, fields, answer, error)      \
+    int handler(char* text) {                                                       \
+        return relay_request<message>(text, fields, RelayError::error, kRelayLink); \
+    }
 
-// Defines the module's tables, its reply dispatcher and `const ModuleDecl& <name>_module()`.
+#define NVR_DECLARE_MODULE(LIST) \
+    LIST(NVR_HANDLER_DECLARATION, NVR_CALLBACK_DECLARATION, NVR_HANDLER_DECLARATION)
+
+// Defines the module's tables, its relays' handlers, its reply dispatcher and
+// `const ModuleDecl& <name>_module()`.
 #define NVR_DEFINE_MODULE(name, LIST, dispatcher)                                                \
     namespace {                                                                                  \
-    constexpr WebReq k_##name##_requests[] = {LIST(NVR_WEBREQ_ROW, NVR_SKIP_ROW) WebReq{}};      \
-    constexpr RequestInfo k_##name##_infos[] = {LIST(NVR_INFO_ROW, NVR_SKIP_ROW) RequestInfo{}}; \
-    constexpr ReplyRow k_##name##_replies[] = {LIST(NVR_SKIP_ROW, NVR_REPLY_ROWS) ReplyRow{}};   \
+    constexpr ModuleLink kRelayLink{dispatcher};                                                 \
+    constexpr WebReq k_##name##_requests[] = {LIST(NVR_WEBREQ_ROW, NVR_SKIP_ROW, NVR_WEBREQ_ROW) \
+                                                  WebReq{}};                                     \
+    constexpr RequestInfo k_##name##_infos[] = {                                                 \
+        LIST(NVR_INFO_ROW, NVR_SKIP_ROW, NVR_RELAY_INFO_ROW) RequestInfo{}};                     \
+    constexpr ReplyRow k_##name##_replies[] = {                                                  \
+        LIST(NVR_SKIP_ROW, NVR_REPLY_ROWS, NVR_RELAY_REPLY_ROWS) ReplyRow{}};                    \
     }                                                                                            \
+    LIST(NVR_SKIP_ROW, NVR_SKIP_ROW, NVR_RELAY_HANDLER)                                          \
     void dispatcher(void*, qv_msg_header* header, void* payload) {                               \
         dispatch_reply(without_end_row(k_##name##_replies), header, payload);                    \
     }                                                                                            \

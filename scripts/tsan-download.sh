@@ -11,7 +11,7 @@ mkdir -p "$out"
 g++ -std=c++20 -O1 -g -fsanitize=thread -fno-omit-frame-pointer -I. \
     -DNVR_POLL_UNIT_US=200 -D_FILE_OFFSET_BITS=64 \
     tests/modules/stream/remote_backup_test.cpp modules/stream/remote_backup.cpp \
-    platform/qvavi/qv_avi.cpp core/debug_log.cpp platform/devroot/device_root.cpp \
+    platform/qvavi/qv_avi.cpp platform/debuglog/debug_log.cpp platform/devroot/device_root.cpp \
     -lgtest -lgtest_main -pthread -o "$out/remote_backup_tsan"
 # The debug log goes to a device root of its own.
 root=$(mktemp -d)

@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/events/event_actions.h"
+#include "core/events/field_limits.h"
 #include "core/json_fields.h"
 #include "core/messages/alarm_messages.h"
-#include "modules/video/event_actions.h"
-#include "modules/video/field_limits.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace alarm_fields {

@@ -3,10 +3,10 @@
 #include <array>
 #include <memory>
 
+#include "core/events/event_actions.h"
+#include "core/events/schedule_requests.h"
 #include "core/schedule_codec.h"
 #include "modules/alarm/alarm_module.h"
-#include "modules/video/event_actions.h"
-#include "modules/video/schedule_requests.h"
 
 using namespace alarm_fields;
 using qvdb::txn;

@@ -6,7 +6,7 @@
 #include "modules/alarm/alarm_fields.h"
 #include "modules/module_decl.h"
 
-#define ALARM_MODULE(REQUEST, REPLY)                                                              \
+#define ALARM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     REQUEST("/6020", on_get_alarm_outputs, Get, Event, kNoFields,                                 \
             "JSON array of the recorder's alarm outputs")                                         \
     REQUEST("/6021", on_get_alarm_output, Post, Event, alarm_fields::kAlarmOutRequest,            \

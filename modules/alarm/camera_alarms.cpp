@@ -4,9 +4,9 @@
 #include <array>
 #include <memory>
 
+#include "core/events/event_actions.h"
 #include "core/schedule_codec.h"
 #include "modules/alarm/alarm_module.h"
-#include "modules/video/event_actions.h"
 
 using namespace alarm_fields;
 using qvdb::txn;

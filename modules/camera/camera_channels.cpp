@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/device_sizes.h"
 #include "modules/camera/camera_module.h"
 #include "platform/qvfs/qvfs.h"
 
@@ -16,7 +17,6 @@ namespace {
 using namespace camera_fields;
 
 constexpr int kCameraLogDetailType = 111;
-constexpr int kDefaultMaxCameras = 32;
 
 // What an operation log record tells of the camera it changed.
 struct camera_log_detail {
@@ -98,11 +98,6 @@ std::array<osd_record, kMaxChannels> channel_names() {
 json_object* channel_name(const std::array<osd_record, kMaxChannels>& names, int channel) {
     const char* name = names[channel].name;
     return json_object_new_string_len(name, static_cast<int>(strnlen(name, sizeof names[0].name)));
-}
-
-int max_cameras() {
-    return std::clamp(get_param_int(kConfigDbPath, "max_cameras", kDefaultMaxCameras), 0,
-                      kMaxChannels);
 }
 
 // Overwrites the stored camera with the request's settings: "/2003" takes the credentials only
@@ -215,9 +210,7 @@ bool on_get_camera_list_cb(int count, void* payload) {
     }
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "IPC", list.release());
-    json_object_object_add(
-        answer.get(), "maxIPCNums",
-        json_object_new_int(get_param_int(kConfigDbPath, "max_cameras", kDefaultMaxCameras)));
+    json_object_object_add(answer.get(), "maxIPCNums", json_object_new_int(max_cameras()));
     answer_json(answer.get());
     return true;
 }

@@ -9,7 +9,7 @@
 #include "modules/camera/camera_fields.h"
 #include "modules/module_decl.h"
 
-#define CAMERA_MODULE(REQUEST, REPLY)                                                            \
+#define CAMERA_MODULE(REQUEST, REPLY, RELAY)                                                     \
     /* camera channels */                                                                        \
     REQUEST("/2001", on_get_camera_list, Get, SignedIn, kNoFields,                               \
             "JSON {\"IPC\": [live state of each camera], \"maxIPCNums\"}; {status:\"CGI "        \

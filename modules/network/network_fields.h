@@ -7,6 +7,7 @@
 
 #include "core/json_fields.h"
 #include "core/messages/network_messages.h"
+#include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace network_fields {
@@ -155,6 +156,10 @@ inline constexpr std::array kConflictOnDeviceRequest{
     JSON_TEXT_FIELD(ip_conflict_on_device_msg, dev, "dev"),
     JSON_TEXT_FIELD(ip_conflict_on_device_msg, ip, "ip"),
 };
+// Replies 8005 and 8006: "-1" when the first word is not 0 (in use), "0" when it is.
+void answer_ip_conflict(const int32_t& verdict);
+inline constexpr AnswerWriter<int32_t> kConflictAnswer{"text: 0 free, -1 in use",
+                                                       answer_ip_conflict};
 inline constexpr std::array kDefaultRouteRequest{
     JSON_INT_FIELD(default_route_msg, default_route, "defaultRoute")};
 

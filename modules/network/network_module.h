@@ -9,7 +9,7 @@
 #include "modules/network/remote_fields.h"
 #include "modules/network/time_fields.h"
 
-#define NETWORK_MODULE(REQUEST, REPLY)                                                             \
+#define NETWORK_MODULE(REQUEST, REPLY, RELAY)                                                      \
     /* time and NTP */                                                                             \
     REQUEST("/7000", on_get_time_info, Get, Settings, kNoFields,                                   \
             "JSON: the clock (dateYear, dateMon, dateDay, dateHour, dateMin, dateSec, "            \
@@ -37,13 +37,10 @@
             "stored or sent); no answer for a bad request",                                        \
             channel_access_msg, push_message_switch_msg, config_changed_msg, restart_msg,          \
             op_log_msg)                                                                            \
-    REQUEST("/7070", on_ip_conflict, Post, Settings, network_fields::kConflictRequest,             \
-            "text: 0 free, -1 in use; CGI ERROR when the daemon does not answer; no answer for "   \
-            "bad JSON",                                                                            \
-            ip_conflict_msg)                                                                       \
-    REQUEST("/7071", on_ip_conflict_by_dev, Post, Settings,                                        \
-            network_fields::kConflictOnDeviceRequest, "as /7070, on one interface",                \
-            ip_conflict_on_device_msg)                                                             \
+    RELAY("/7070", on_ip_conflict, Settings, ip_conflict_msg, network_fields::kConflictRequest,    \
+          network_fields::kConflictAnswer, Text)                                                   \
+    RELAY("/7071", on_ip_conflict_by_dev, Settings, ip_conflict_on_device_msg,                     \
+          network_fields::kConflictOnDeviceRequest, network_fields::kConflictAnswer, Text)         \
     REQUEST("/7092", on_get_access_info, Get, Settings, kNoFields, "JSON {\"access\"}")            \
     REQUEST("/7093", on_get_poe_max, Get, Settings, kNoFields, "JSON {\"max_poe_num\"}")           \
     REQUEST("/7096", on_cgi_set_default_route, Post, Settings,                                     \
@@ -122,8 +119,6 @@
             "JSON {\"checkfile\": \"NOFILE\"} without a signing request, else \"checkfile\": "     \
             "\"OK\", \"country_req\", \"common_name_req\", \"email_req\"")                         \
     REPLY(set_time_msg, on_set_systime_cb)                                                         \
-    REPLY(ip_conflict_msg, on_ip_conflict_cb)                                                      \
-    REPLY(ip_conflict_on_device_msg, on_ip_conflict_cb)                                            \
     REPLY(default_route_msg, on_cgi_set_default_route_cb)                                          \
     REPLY(multicast_msg, on_cgi_set_multicast_cb)                                                  \
     REPLY(ddns_status_msg, on_get_ddns_status_cb)                                                  \

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/device_sizes.h"
+#include "core/json_build.h"
 #include "core/netif.h"
 #include "modules/network/network_module.h"
 #include "modules/network/network_shared.h"
@@ -31,10 +33,6 @@ int32_t int_field(const network_record& network, const JsonField& row) {
 }
 const char* text_field(const network_record& network, const JsonField& row) {
     return reinterpret_cast<const char*>(&network) + row.offset;
-}
-
-void add_text(json_object* answer, const char* key, const char* text) {
-    json_object_object_add(answer, key, json_object_new_string(text));
 }
 
 // The interface's IPv6 address, netmask and gateway: the stored ones for a static address (and
@@ -222,7 +220,7 @@ int on_get_mac0(char* text) {
 int on_get_port_info(char* text) {
     port_record ports{};
     read_port(kConfigDbPath, &ports);
-    int cameras = clamp_count(get_param_int(kConfigDbPath, "max_cameras", 0), kChannelCount);
+    int cameras = max_cameras();
     int32_t push_types[kChannelCount] = {};
     read_push_msg_events(kConfigDbPath, push_types, cameras);
     int enable_msg = get_param_int(kConfigDbPath, "enable_push_msg", 0);
@@ -304,30 +302,9 @@ int on_set_port_info(char* text) {
     return 0;
 }
 
-// "/7070": {"ip"} → "0" free, "-1" in use, "CGI ERROR" when the daemon does not answer. Bad
-// JSON: no answer.
-int on_ip_conflict(char* text) {
-    ask_with_request<ip_conflict_msg>(text, network_fields::kConflictRequest, kTextResponse,
-                                      kNetworkLink);
-    return 0;
-}
-
-// "/7071": {"dev", "ip"}: as "/7070", on one interface.
-int on_ip_conflict_by_dev(char* text) {
-    ask_with_request<ip_conflict_on_device_msg>(text, network_fields::kConflictOnDeviceRequest,
-                                                kTextResponse, kNetworkLink);
-    return 0;
-}
-
-// Replies 8005 and 8006: "-1" when the first word is not 0 (in use), "0" when it is; a reply
-// without a word answers "CGI ERROR".
-bool on_ip_conflict_cb(int count, void* payload) {
-    std::optional<int32_t> verdict = reply_record<int32_t>(count, payload, 0);
-    if (verdict)
-        answer_text(*verdict != 0 ? "-1" : "0");
-    else
-        cgi_error_to_webserver(kTextResponse);
-    return true;
+// "/7070", "/7071": the verdict of reply 8005 or 8006.
+void network_fields::answer_ip_conflict(const int32_t& verdict) {
+    answer_text(verdict != 0 ? "-1" : "0");
 }
 
 // "/7092": {"access": parameter "ch_access"}.

@@ -12,13 +12,6 @@ constexpr int32_t kFirstPoePort = 23001;
 
 }  // namespace
 
-JsonPtr parse_request_object(const char* text) {
-    JsonPtr request = parse_request(text);
-    if (request && !json_object_is_type(request.get(), json_type_object))
-        request.reset();
-    return request;
-}
-
 void tell_config_changed(const char* area) {
     config_changed_msg message{};
     std::snprintf(message.area, sizeof message.area, "%s", area);

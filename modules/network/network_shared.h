@@ -1,13 +1,10 @@
-// What the network pages share: reading a request object, the configuration-changed notice,
-// the rules for a changed service port, and the answers of one number.
+// What the network pages share: the configuration-changed notice, the rules for a changed
+// service port, and the answers of one number.
 #pragma once
 
 #include <cstdint>
 
 #include "core/module_kit.h"
-
-// The request text as a JSON object; null when it does not parse or is not an object.
-JsonPtr parse_request_object(const char* text);
 
 // Tells the daemon that a settings area changed ("network", "more", "pppoe"...).
 void tell_config_changed(const char* area);
@@ -24,13 +21,3 @@ void answer_json_int(const char* key, int32_t value);
 // A reply callback's answer {"<key>": first word of the reply}; the JSON error response for a
 // reply without a word. True (answered) either way.
 bool answer_first_word_or_error(const char* key, int count, void* payload);
-
-// Decodes the request into the message by the table and asks the daemon; its error response
-// of `error_kind` when it does not answer. Bad JSON or a failed check: no answer, nothing sent.
-template <DeclaredMessage M>
-void ask_with_request(const char* text, std::span<const JsonField> fields, int error_kind,
-                      const ModuleLink& link) {
-    std::optional<M> message = decode_checked<M>(parse_request_object(text).get(), fields);
-    if (message)
-        link.ask_or_reply_error(*message, error_kind);
-}

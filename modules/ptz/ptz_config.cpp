@@ -65,20 +65,8 @@ int on_set_ptzport_info(char* text) {
     return 0;
 }
 
-// "/6052": whether the camera supports PTZ.
-int on_get_ptzsupport_info(char* text) {
-    std::optional<camera_request> request = decode_checked<camera_request>(text, kSupportRequest);
-    if (!request)
-        return 0;
-    kPtzLink.ask_or_reply_error(ptz_support_msg{request->channel}, kTextResponse);
-    return 0;
-}
-
-// Reply 6262: "-1" when the camera has no PTZ, else "0".
-bool on_ip_ptzsupport_cb(int count, void* payload) {
-    return answer_first_record<int32_t>(count, payload, kTextResponse, [](int32_t support) {
-        answer_text(support == -1 ? "-1" : "0");
-    });
+void ptz_fields::answer_ptz_support(const int32_t& support) {
+    answer_text(support == -1 ? "-1" : "0");
 }
 
 // "/6053": a channel's stored PTZ speeds.

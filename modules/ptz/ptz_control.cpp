@@ -6,23 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/device_sizes.h"
+#include "core/json_build.h"
 #include "modules/ptz/ptz_module.h"
 
 using namespace ptz_fields;
 
 namespace {
 
-constexpr int kDefaultChannelCount = 32;
 constexpr int32_t kActionSetPreset = 22;
 constexpr int32_t kActionAutoFocusMove = 21;
 constexpr int32_t kActionAutoFocus = 12;
 constexpr char kCameraSettingsPage[] = "vsetting.html";
-
-// The recorder's channel count ("max_cameras"), at most 64.
-int channel_count() {
-    return std::clamp(get_param_int(kConfigDbPath, "max_cameras", kDefaultChannelCount), 0,
-                      kChannelCount);
-}
 
 // One key of the camera's web settings, to be relayed with 3226.
 set_ipc_common_param_msg camera_setting(int32_t channel, const char* key, const char* value) {
@@ -73,16 +68,6 @@ int tell_request(const char* text, const std::array<JsonField, N>& fields, int32
     return 0;
 }
 
-// A request answered with the JSON error response when it does not parse or fails its checks.
-template <typename Record, std::size_t N>
-std::optional<Record> decode_or_reply_error(const char* text,
-                                            const std::array<JsonField, N>& fields) {
-    std::optional<Record> record = decode_checked<Record>(text, fields);
-    if (!record)
-        cgi_error_to_webserver(kJsonResponse);
-    return record;
-}
-
 json_object* preset_list(const ptz_info_reply& info) {
     json_object* presets = json_object_new_array();
     for (const ptz_preset_state& preset : info.presets) {
@@ -112,19 +97,13 @@ json_object* tour_list(const ptz_info_reply& info) {
     return tours;
 }
 
-json_object* int_list(std::span<const int32_t> values) {
-    json_object* list = json_object_new_array();
-    for (int32_t value : values) json_array_append(list, json_object_new_int(value));
-    return list;
-}
-
 }  // namespace
 
 // "/5000": moves the camera (a second command focuses after an auto-focus move), then relays
 // the pan speed to the camera; its reply answers.
 int on_send_ptz_cmd(char* text) {
     std::optional<command_request> request = decode_checked<command_request>(text, kCommandRequest);
-    if (!request || request->command.channel >= channel_count())
+    if (!request || request->command.channel >= max_cameras())
         return 0;
     ptz_command command = request->command;
     kPtzLink.tell(ptz_command_msg{command});
@@ -141,7 +120,7 @@ int on_send_ptz_cmd(char* text) {
 // camera's web settings, whose reply answers.
 int on_preset_op(char* text) {
     std::optional<ptz_command> preset = decode_checked<ptz_command>(text, kPresetRequest);
-    if (!preset || preset->channel >= channel_count())
+    if (!preset || preset->channel >= max_cameras())
         return 0;
     if (preset->action != kActionSetPreset)
         std::memset(preset->preset_name, 0, sizeof preset->preset_name);
@@ -251,70 +230,17 @@ int on_set_ptz_zomm(char* text) {
 
 // "/5009": a PTZ command of the camera's own; the reply's result answers.
 int on_cgi_set_ptz_control(char* text) {
-    std::optional<ptz_control_msg> control =
-        decode_or_reply_error<ptz_control_msg>(text, kControlRequest);
-    if (!control)
+    std::optional<ptz_control_msg> control = decode_checked<ptz_control_msg>(text, kControlRequest);
+    if (!control) {
+        cgi_error_to_webserver(kJsonResponse);
         return 0;
+    }
     kPtzLink.ask_or_reply_error(*control, kJsonResponse);
     kPtzLink.log_channel(LogOperation::PtzControl, LogArea::Ptz, control->channel);
     return 0;
 }
 
+// Reply 8361: {"res": the result}.
 bool on_cgi_set_ptz_control_cb(int count, void* payload) {
-    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t result) {
-        JsonPtr answer(json_object_new_object());
-        json_object_object_add(answer.get(), "res", json_object_new_int(result));
-        answer_json(answer.get());
-    });
-}
-
-// "/5010": the camera's LED status.
-int on_cgi_get_led_status(char* text) {
-    std::optional<led_status_msg> request =
-        decode_or_reply_error<led_status_msg>(text, kLedStatusRequest);
-    if (!request)
-        return 0;
-    kPtzLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_get_led_status_cb(int count, void* payload) {
-    return answer_first_record<led_status_reply>(
-        count, payload, kJsonResponse, [](const led_status_reply& led) {
-            JsonPtr answer(json_object_new_object());
-            json_object* o = answer.get();
-            json_object_object_add(o, "chnid", json_object_new_int(led.channel));
-            json_object_object_add(o, "status", json_object_new_int(led.status));
-            answer_json(o);
-        });
-}
-
-// "/5011": the camera's basic PTZ settings.
-int on_cgi_get_ptz_basic(char* text) {
-    std::optional<get_ptz_basic_msg> request =
-        decode_or_reply_error<get_ptz_basic_msg>(text, kGetBasicRequest);
-    if (!request)
-        return 0;
-    kPtzLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_get_ptz_basic_cb(int count, void* payload) {
-    return answer_first_record<ptz_basic_record>(
-        count, payload, kJsonResponse,
-        [](const ptz_basic_record& basic) { answer_fields(kBasicAnswer, basic); });
-}
-
-// "/5012": sets the camera's basic PTZ settings; the reply's status answers.
-int on_cgi_set_ptz_basic(char* text) {
-    std::optional<ptz_basic_record> settings =
-        decode_or_reply_error<ptz_basic_record>(text, kSetBasicRequest);
-    if (!settings)
-        return 0;
-    kPtzLink.ask_or_reply_error(set_ptz_basic_msg{*settings}, kJsonResponse);
-    return 0;
-}
-
-bool on_cgi_set_ptz_basic_cb(int count, void* payload) {
-    return on_cgi_common_json_cb(count, payload);
+    return relay_reply<ptz_control_msg, &kResultAnswer, RelayError::JsonAlways>(count, payload);
 }

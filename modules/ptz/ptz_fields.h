@@ -7,6 +7,7 @@
 
 #include "core/json_fields.h"
 #include "core/messages/ptz_messages.h"
+#include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace ptz_fields {
@@ -112,6 +113,14 @@ inline constexpr std::array kControlRequest{
 inline constexpr std::array kLedStatusRequest{
     JSON_INT_FIELD(led_status_msg, channel, "chnid").required_in(0, kLastChannel),
 };
+inline constexpr std::array kLedStatusAnswer{
+    JSON_INT_FIELD(led_status_reply, channel, "chnid"),
+    JSON_INT_FIELD(led_status_reply, status, "status"),
+};
+
+// Replies of one int32 word: a control's result, a settings change's status.
+inline constexpr std::array kResultAnswer{json_int_row<int32_t>("res", 0)};
+inline constexpr std::array kStatusAnswer{json_int_row<int32_t>("status", 0)};
 
 inline constexpr std::array kGetBasicRequest{
     JSON_INT_FIELD(get_ptz_basic_msg, channel, "chnId"),
@@ -140,6 +149,9 @@ inline constexpr auto kSetBasicRequest = join_fields(
     kBasicFields, std::array{JSON_TEXT_FIELD(ptz_basic_record, channel_mask, "channelMask")});
 inline constexpr auto kBasicAnswer =
     join_fields(std::array{JSON_INT_FIELD(ptz_basic_record, status, "status")}, kBasicFields);
+// The settings message is the settings record alone: the record's table decodes it.
+static_assert(offsetof(set_ptz_basic_msg, settings) == 0 &&
+              sizeof(set_ptz_basic_msg) == sizeof(ptz_basic_record));
 
 // ---- Configuration ------------------------------------------------------------------------------
 
@@ -175,12 +187,13 @@ inline constexpr std::array kPortRequest{
     JSON_INT_FIELD(port_request, port.address, "address").required_in(0, INT_MAX),
 };
 
-struct camera_request {
-    int32_t channel;
-};
 inline constexpr std::array kSupportRequest{
-    JSON_INT_FIELD(camera_request, channel, "camId"),
+    JSON_INT_FIELD(ptz_support_msg, channel, "camId"),
 };
+// Reply 6262: "-1" when the camera has no PTZ, else "0".
+void answer_ptz_support(const int32_t& support);
+inline constexpr AnswerWriter<int32_t> kSupportAnswer{"-1 (no PTZ) or 0 as text",
+                                                      answer_ptz_support};
 
 // "/6053", "/6054": the channel must be 0..63.
 inline constexpr std::array kSpeedChannelRequest{

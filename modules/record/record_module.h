@@ -6,7 +6,7 @@
 #include "modules/module_decl.h"
 #include "modules/record/record_fields.h"
 
-#define RECORD_MODULE(REQUEST, REPLY)                                                              \
+#define RECORD_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* holidays */                                                                                 \
     REQUEST("/6030", on_get_holiday_info, Get, Storage, kNoFields,                                 \
             "JSON {\"holidays\": [stored holiday]}")                                               \

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <span>
 
+#include "core/device_sizes.h"
+#include "core/json_build.h"
 #include "modules/record/record_module.h"
 
 namespace {
 
 using namespace record_fields;
 
-constexpr int kDefaultMaxCameras = 32;
 constexpr int kRtspProtocol = 1;
 
 template <typename Record>
@@ -27,12 +28,6 @@ std::array<Record, kMaxChannels> read_all_channels(int (*reader)(const char*, Re
 bool anr_change_accepted(const camera_record& camera, int32_t anr) {
     return anr == 0 ||
            (camera.enable != 0 && camera.poe_channel == 0 && camera.protocol != kRtspProtocol);
-}
-
-json_object* int_list(std::span<const int32_t> values) {
-    json_object* list = json_object_new_array();
-    for (int32_t value : values) json_array_append(list, json_object_new_int(value));
-    return list;
 }
 
 // The elements of a "/6043" request, when there are at most 64 and each names a channel and a
@@ -57,8 +52,7 @@ int check_record_param_info(json_object* request) {
 // "/6042": {"records": [{"id", "mode"}]} of the first max_cameras channels (at most 64).
 int on_get_record_mode_info(char* text) {
     const auto records = read_all_channels<record_settings_record>(read_records);
-    const int shown = std::clamp(get_param_int(kConfigDbPath, "max_cameras", kDefaultMaxCameras), 0,
-                                 kMaxChannels);
+    const int shown = max_cameras();
     JsonPtr list(json_object_new_array());
     for (const record_settings_record& record : std::span(records).first(shown)) {
         json_object* item = json_object_new_object();

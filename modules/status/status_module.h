@@ -5,7 +5,7 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
-#define STATUS_MODULE(REQUEST, REPLY)                                                             \
+#define STATUS_MODULE(REQUEST, REPLY, RELAY)                                                      \
     REQUEST("/8000", on_get_network_status, Get, Status, kNoFields,                               \
             "JSON {netif: [interface]} from the daemon; {status:\"CGI ERROR\"} when it does not " \
             "answer",                                                                             \

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "core/device_sizes.h"
 #include "modules/storage/storage_common.h"
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
@@ -12,7 +13,6 @@ using namespace storage;
 namespace {
 
 constexpr int kQuotaHeaderWords = 2;  // enable, count
-constexpr int kDefaultMaxCameras = 32;
 
 json_object* quota_list(int words, const void* payload, int announced) {
     constexpr int kWordsPerEntry = sizeof(quota_state) / sizeof(int32_t);
@@ -89,9 +89,7 @@ bool on_get_quota_info_cb(int words, void* payload) {
     json_object_object_add(answer.get(), "quota_array", quota_list(words, payload, *count));
     json_object_object_add(answer.get(), "channel", group_channel_texts(groups));
     json_object_object_add(answer.get(), "disk", disk_groups());
-    json_object_object_add(
-        answer.get(), "max_chan",
-        json_object_new_int(get_param_int(kConfigDbPath, "max_cameras", kDefaultMaxCameras)));
+    json_object_object_add(answer.get(), "max_chan", json_object_new_int(max_cameras()));
     json_object_object_add(answer.get(), "group_enable",
                            json_object_new_int(get_param_int(kConfigDbPath, "group_mode", 0)));
     answer_json(answer.get());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "core/json_build.h"
 #include "core/oplog_codes.h"
 #include "modules/storage/storage_fields.h"
 #include "platform/qvdb/qvdb.h"
@@ -28,15 +29,6 @@ constexpr bool is_disk_port(int64_t port) {
 // A stored disk record exists when its enable is not 0 (a configured network disk has 1).
 constexpr bool exists(const disk_record& disk) {
     return disk.enable != 0;
-}
-
-// Copies a text field into another, cut to the destination and always NUL-terminated; the
-// source ends at its first NUL or at its field's end.
-template <std::size_t N, std::size_t M>
-void copy_text(char (&to)[N], const char (&from)[M]) {
-    std::size_t length = std::min(strnlen(from, M), N - 1);
-    std::memcpy(to, from, length);
-    std::memset(to + length, 0, N - length);
 }
 
 // The request text as one decimal number, spaces around it allowed; nothing for any other text

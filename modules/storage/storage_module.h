@@ -5,7 +5,7 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
-#define STORAGE_MODULE(REQUEST, REPLY)                                                              \
+#define STORAGE_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* disks and RAID */                                                                            \
     REQUEST("/6100", on_get_disk_info, Get, Storage, kNoFields,                                     \
             "JSON: resultString, esataType, HDD (the disks the daemon reports and the "             \

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/debug_log.h"
 #include "core/ipc.h"
 #include "frontend/cgic.h"
 #include "modules/stream/remote_backup.h"
 #include "modules/stream/stream_module.h"
+#include "platform/debuglog/debug_log.h"
 #include "platform/devroot/device_root.h"
 
 using namespace stream_fields;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/json_build.h"
 #include "frontend/cgic.h"
 #include "modules/stream/stream_module.h"
 #include "platform/qvfs/qvfs.h"
@@ -24,15 +25,6 @@ int32_t image_percent(int32_t value) {
     return static_cast<int32_t>(quotient);
 }
 
-void add_int(json_object* object, const char* key, int32_t value) {
-    json_object_object_add(object, key, json_object_new_int(value));
-}
-
-template <std::size_t N>
-void add_text(json_object* object, const char* key, const char (&field)[N]) {
-    json_object_object_add(object, key, json_object_new_string(reply_text(field).c_str()));
-}
-
 // "/4014", "/4017", "/4024": a channel's log entry; "OK".
 int log_channel_text(const char* text, LogOperation operation) {
     std::optional<int32_t> channel = request_id(text, kChannelCount);
@@ -46,12 +38,12 @@ int log_channel_text(const char* text, LogOperation operation) {
 // The address answer's "nvr" member for one stream, keys prefixed "main" or "sub".
 void add_stream_access(json_object* nvr, const std::string& prefix,
                        const camera_stream_access& access) {
-    add_text(nvr, (prefix + "Username").c_str(), access.user_name);
-    add_text(nvr, (prefix + "Password").c_str(), access.password);
+    add_field_text(nvr, (prefix + "Username").c_str(), access.user_name);
+    add_field_text(nvr, (prefix + "Password").c_str(), access.password);
     add_int(nvr, (prefix + "Port").c_str(), access.port);
     add_int(nvr, (prefix + "ExternalPort").c_str(), access.external_port);
     add_int(nvr, (prefix + "DDNSPort").c_str(), access.ddns_port);
-    add_text(nvr, (prefix + "ResPath").c_str(), access.resource_path);
+    add_field_text(nvr, (prefix + "ResPath").c_str(), access.resource_path);
     add_int(nvr, (prefix + "ExternalHttpPort").c_str(), access.external_http_port);
     add_int(nvr, (prefix + "DDNSHttpPort").c_str(), access.ddns_http_port);
 }
@@ -88,8 +80,8 @@ bool on_start_live_cb(int count, void* payload) {
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         add_int(answer.get(), "port", reply->port);
         add_int(answer.get(), "direct", reply->direct);
-        add_text(answer.get(), "rtspAddr", reply->rtsp_address);
-        add_text(answer.get(), "resPath", reply->resource_path);
+        add_field_text(answer.get(), "rtspAddr", reply->rtsp_address);
+        add_field_text(answer.get(), "resPath", reply->resource_path);
         answer_json(answer.get());
         kStreamLink.log_channel(LogOperation::LiveView, LogArea::System,
                                 is_channel(reply->channel) ? reply->channel : -1);
@@ -115,28 +107,16 @@ int on_stop_all_live(char* text) {
     return 0;
 }
 
-// "/3000": a channel's live image values.
-int on_get_live_image(char* text) {
-    std::optional<channel_request> request = decode_checked<channel_request>(text, kImageRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(get_live_image_msg{request->channel}, kJsonResponse);
-    return 0;
-}
-
-// Reply 8002.
-bool on_get_live_image_cb(int count, void* payload) {
-    return stream::answer_first_record<live_image_reply>(
-        count, payload, [](const live_image_reply& r) {
-            if (r.result < 0) {
-                stream::answer_status("ERROR");
-                return;
-            }
-            JsonPtr answer(json_object_new_object());
-            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-            json_encode_fields(answer.get(), kImageAnswer, r);
-            answer_json(answer.get());
-        });
+// "/3000" is a relay: a channel's live image values.
+void stream_fields::answer_live_image(const live_image_reply& image) {
+    if (image.result < 0) {
+        stream::answer_status("ERROR");
+        return;
+    }
+    JsonPtr answer(json_object_new_object());
+    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+    json_encode_fields(answer.get(), kImageAnswer, image);
+    answer_json(answer.get());
 }
 
 // "/3001": sets a channel's live image; logs the five values as percentages.
@@ -222,8 +202,8 @@ bool on_get_rtsp_addr_cb(int count, void* payload) {
         rtsp_address_reply camera = *reply_record<rtsp_address_reply>(count, payload, i);
         json_object* item = json_object_new_object();
         json_object* ipc = json_object_new_object();
-        add_text(ipc, "main", camera.main_address);
-        add_text(ipc, "sub", camera.sub_address);
+        add_field_text(ipc, "main", camera.main_address);
+        add_field_text(ipc, "sub", camera.sub_address);
         json_object_object_add(item, "ipc", ipc);
         json_object* nvr = json_object_new_object();
         add_stream_access(nvr, "main", camera.main);
@@ -254,48 +234,15 @@ bool on_get_extern_ports_cb(int count, void* payload) {
     return true;
 }
 
-// "/4025": transcodes a playback session.
-int on_set_transcoding(char* text) {
-    std::optional<set_transcoding_msg> request =
-        decode_checked<set_transcoding_msg>(text, kTranscodingRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
+// "/4025" and "/4026" are relays (stream_module.h): their answers.
+void stream_fields::answer_transcoding_set(const transcoding_reply& state) {
+    JsonPtr answer(json_object_new_object());
+    json_encode_fields(answer.get(), kTranscodingAnswer, state);
+    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+    answer_json(answer.get());
 }
 
-bool on_set_transcoding_cb(int count, void* payload) {
-    return stream::answer_first_record<transcoding_reply>(
-        count, payload, [](const transcoding_reply& r) {
-            JsonPtr answer(json_object_new_object());
-            json_encode_fields(answer.get(), kTranscodingAnswer, r);
-            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-            answer_json(answer.get());
-        });
-}
-
-// "/4026": the transcoding state of a session.
-int on_get_transcoding_state(char* text) {
-    std::optional<transcoding_state_msg> request =
-        decode_checked<transcoding_state_msg>(text, kTranscodingStateRequest);
-    if (!request)
-        return 0;
-    kStreamLink.ask_or_reply_error(*request, kJsonResponse);
-    return 0;
-}
-
-bool on_get_transcoding_state_cb(int count, void* payload) {
-    return stream::answer_first_record<transcoding_reply>(
-        count, payload, [](const transcoding_reply& r) { answer_fields(kTranscodingAnswer, r); });
-}
-
-// "/3004": whether the recorder's streams are busy.
-int on_get_stream_busy(char* text) {
-    kStreamLink.ask_or_reply_error(stream_busy_msg{}, kJsonResponse);
-    return 0;
-}
-
-bool on_get_stream_busy_cb(int count, void* payload) {
-    return stream::answer_first_record<int32_t>(
-        count, payload, [](int32_t busy) { stream::answer_status(busy != 0 ? "BUSY" : "OK"); });
+// "/3004" is a relay: whether the recorder's streams are busy.
+void stream_fields::answer_stream_busy(const int32_t& busy) {
+    stream::answer_status(busy != 0 ? "BUSY" : "OK");
 }

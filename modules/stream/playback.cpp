@@ -239,8 +239,8 @@ bool on_start_playback_by_mask_cb(int count, void* payload) {
 
 // Reply 8502: the start answer, with the play time kept at the start.
 bool on_playback_stream_cb(int count, void* payload) {
-    return stream::answer_first_record<playback_stream_reply>(
-        count, payload, [](const playback_stream_reply& reply) {
+    return answer_first_record<playback_stream_reply>(
+        count, payload, kJsonResponse, [](const playback_stream_reply& reply) {
             JsonPtr answer(json_object_new_object());
             json_object* o = answer.get();
             json_object_object_add(o, "sessionId", json_object_new_int(reply.session_id));
@@ -387,14 +387,14 @@ int on_jump_playback(char* text) {
 
 // Reply 6171: the jump's status.
 bool on_jump_status_cb(int count, void* payload) {
-    return stream::answer_first_record<int32_t>(count, payload, [](int32_t status) {
+    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t status) {
         stream::answer_status(status != 0 ? "ERROR" : "OK");
     });
 }
 
 // Reply 8104: the time (seconds) the jump reached.
 bool on_jump_time_cb(int count, void* payload) {
-    return stream::answer_first_record<int32_t>(count, payload, [](int32_t seconds) {
+    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t seconds) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         json_object_object_add(answer.get(), "realJumpTime", json_object_new_int(seconds));
@@ -405,8 +405,8 @@ bool on_jump_time_cb(int count, void* payload) {
 // Reply 8115: the time each session reached.
 bool on_jump_times_cb(int count, void* payload) {
     if (count < 1)
-        return stream::answer_first_record<session_time>(count, payload,
-                                                         [](const session_time&) {});
+        return answer_first_record<session_time>(count, payload, kJsonResponse,
+                                                 [](const session_time&) {});
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
     json_object* times = json_object_new_array();

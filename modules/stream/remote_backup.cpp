@@ -7,7 +7,7 @@
 #include <new>
 #include <system_error>
 
-#include "core/debug_log.h"
+#include "platform/debuglog/debug_log.h"
 
 namespace remote_backup {
 

@@ -7,6 +7,7 @@
 
 #include "core/json_fields.h"
 #include "core/messages/stream_messages.h"
+#include "core/relay.h"
 
 namespace stream_fields {
 
@@ -156,11 +157,8 @@ inline constexpr std::array kLiveRequest{
     JSON_INT_FIELD(live_stream_key, stream_from, "streamFrom").required_in(0, 1),
 };
 
-struct channel_request {
-    int32_t channel;
-};
 inline constexpr std::array kImageRequest{
-    JSON_INT_FIELD(channel_request, channel, "chnid").required_in(0, kLastChannel),
+    JSON_INT_FIELD(get_live_image_msg, channel, "chnid").required_in(0, kLastChannel),
 };
 
 inline constexpr std::array kSetImageRequest{
@@ -185,6 +183,17 @@ inline constexpr std::array kImageAnswer{
     JSON_INT_FIELD(live_image_reply, is_nt_platform, "isNtPlatform"),
     JSON_INT_FIELD(live_image_reply, is_panorama_stitch, "isPanoramaStitch"),
 };
+// Reply 8002: {"status": "OK"} and the image values, or {"status": "ERROR"}.
+void answer_live_image(const live_image_reply& image);
+inline constexpr AnswerWriter<live_image_reply> kLiveImageAnswer{
+    "JSON: {\"status\": \"OK\", \"brightness\", \"contrast\", \"saturation\", \"Sharpness\", "
+    "\"NoiseReduction\", \"i2ddnr\", \"supportLpr\", \"isNtPlatform\", \"isPanoramaStitch\"} or "
+    "{\"status\": \"ERROR\"}",
+    answer_live_image};
+// Reply 9011: {"status": "BUSY"} or {"status": "OK"}.
+void answer_stream_busy(const int32_t& busy);
+inline constexpr AnswerWriter<int32_t> kStreamBusyAnswer{
+    "JSON: {\"status\": \"BUSY\"} or {\"status\": \"OK\"}", answer_stream_busy};
 
 // ---- Transcoding --------------------------------------------------------------------------------
 
@@ -205,6 +214,10 @@ inline constexpr std::array kTranscodingAnswer{
     JSON_INT_FIELD(transcoding_reply, session_id, "sid"),
     JSON_INT_FIELD(transcoding_reply, state, "state"),
 };
+// Reply 6176: the transcoding state and {"status": "OK"}.
+void answer_transcoding_set(const transcoding_reply& state);
+inline constexpr AnswerWriter<transcoding_reply> kTranscodingSetAnswer{
+    "JSON: {\"ch\", \"sid\", \"state\", \"status\": \"OK\"}", answer_transcoding_set};
 
 // ---- Download -----------------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ using jump_status_reply = reply_form<jump_playback_msg, 6171, int32_t>;
 using jump_time_reply = reply_form<jump_playback_msg, 8104, int32_t>;
 using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
 
-#define STREAM_MODULE(REQUEST, REPLY)                                                              \
+#define STREAM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     REQUEST("/4000", on_search_playback, Post, Playback, stream_fields::kSearchRequest,            \
             "JSON: {\"status\": \"OK\", \"camId\", \"sectionNum\", \"sid\", \"section\": "         \
             "[{\"startTime\", \"endTime\", \"recordType\", \"lock\"}]} or {\"status\": \"NO "      \
@@ -61,12 +61,8 @@ using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
             start_live_msg, op_log_msg)                                                            \
     REQUEST("/4011", on_stop_live, Post, LiveView, stream_fields::kLiveRequest,                    \
             "OK; no answer for a bad request", stop_live_msg)                                      \
-    REQUEST("/3000", on_get_live_image, Post, LiveView, stream_fields::kImageRequest,              \
-            "JSON: {\"status\": \"OK\", \"brightness\", \"contrast\", \"saturation\", "            \
-            "\"Sharpness\", \"NoiseReduction\", \"i2ddnr\", \"supportLpr\", \"isNtPlatform\", "    \
-            "\"isPanoramaStitch\"} or {\"status\": \"ERROR\"}; {status:\"CGI ERROR\"} when the "   \
-            "daemon does not answer; no answer for a bad request",                                 \
-            get_live_image_msg)                                                                    \
+    RELAY("/3000", on_get_live_image, LiveView, get_live_image_msg, stream_fields::kImageRequest,  \
+          stream_fields::kLiveImageAnswer, Json)                                                   \
     REQUEST("/3001", on_set_live_image, Post, LiveView, stream_fields::kSetImageRequest,           \
             "OK; no answer for a bad request", set_live_image_msg, op_log_msg)                     \
     REQUEST("/3002", on_reset_live_image, Get, LiveView, kNoFields,                                \
@@ -109,19 +105,12 @@ using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
     REQUEST("/4024", on_log_live_view, Get, LiveView, kNoFields,                                   \
             "the text is a channel 0..63. OK; no answer for another channel", op_log_msg)          \
     REQUEST("/4027", on_cancel_download, Any, Retrieve, kNoFields, "OK", cancel_download_msg)      \
-    REQUEST("/4025", on_set_transcoding, Post, Playback, stream_fields::kTranscodingRequest,       \
-            "JSON: {\"ch\", \"sid\", \"state\", \"status\": \"OK\"}, or {status:\"CGI ERROR\"}; "  \
-            "no answer for bad JSON",                                                              \
-            set_transcoding_msg)                                                                   \
-    REQUEST("/4026", on_get_transcoding_state, Post, Playback,                                     \
-            stream_fields::kTranscodingStateRequest,                                               \
-            "JSON: {\"ch\", \"sid\", \"state\"}, or {status:\"CGI ERROR\"}; no answer for bad "    \
-            "JSON",                                                                                \
-            transcoding_state_msg)                                                                 \
-    REQUEST("/3004", on_get_stream_busy, Any, LiveView, kNoFields,                                 \
-            "JSON: {\"status\": \"BUSY\"} or {\"status\": \"OK\"}; {status:\"CGI ERROR\"} when "   \
-            "the daemon does not answer",                                                          \
-            stream_busy_msg)                                                                       \
+    RELAY("/4025", on_set_transcoding, Playback, set_transcoding_msg,                              \
+          stream_fields::kTranscodingRequest, stream_fields::kTranscodingSetAnswer, Json)          \
+    RELAY("/4026", on_get_transcoding_state, Playback, transcoding_state_msg,                      \
+          stream_fields::kTranscodingStateRequest, stream_fields::kTranscodingAnswer, Json)        \
+    RELAY("/3004", on_get_stream_busy, LiveView, stream_busy_msg, kNoFields,                       \
+          stream_fields::kStreamBusyAnswer, Json)                                                  \
     REPLY(search_playback_msg, on_search_playback_cb)                                              \
     REPLY(search_playback_page_msg, on_search_playback_cb)                                         \
     REPLY(start_playback_msg, on_start_playback_cb)                                                \
@@ -132,13 +121,9 @@ using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
     REPLY(jump_time_reply, on_jump_time_cb)                                                        \
     REPLY(jump_times_reply, on_jump_times_cb)                                                      \
     REPLY(start_live_msg, on_start_live_cb)                                                        \
-    REPLY(get_live_image_msg, on_get_live_image_cb)                                                \
     REPLY(rtsp_addresses_msg, on_get_rtsp_addr_cb)                                                 \
     REPLY(extern_ports_msg, on_get_extern_ports_cb)                                                \
-    REPLY(set_transcoding_msg, on_set_transcoding_cb)                                              \
-    REPLY(transcoding_state_msg, on_get_transcoding_state_cb)                                      \
-    REPLY(download_playback_msg, on_get_download_playtime_cb)                                      \
-    REPLY(stream_busy_msg, on_get_stream_busy_cb)
+    REPLY(download_playback_msg, on_get_download_playtime_cb)
 
 NVR_DECLARE_MODULE(STREAM_MODULE)
 
@@ -149,11 +134,6 @@ inline constexpr ModuleLink kStreamLink{on_stream_callback};
 // Shared by the module's pages.
 namespace stream {
 
-// answer_first_record with the JSON error response.
-template <typename Record, typename Write>
-bool answer_first_record(int count, void* payload, Write write) {
-    return ::answer_first_record<Record>(count, payload, kJsonResponse, write);
-}
 // {"status": text} under the JSON header.
 void answer_status(const char* status);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/json_build.h"
 #include "frontend/cgic.h"
 #include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
@@ -78,14 +79,6 @@ int login_type(json_object* request, user_record& user, std::string& session_id)
 
 // The daemon's verdict on an e-mail link (8504), set on the receive thread.
 std::atomic<int32_t> g_mail_verdict{-1};
-
-void add_text(json_object* answer, const char* key, const char* text) {
-    json_object_object_add(answer, key, json_object_new_string(text));
-}
-
-void add_int(json_object* answer, const char* key, int value) {
-    json_object_object_add(answer, key, json_object_new_int(value));
-}
 
 // The new session's id and the device facts that end a successful login answer.
 void add_session_and_device(json_object* answer, const std::string& session_id, int failover_mode,

@@ -5,7 +5,7 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
-#define SYSTEM_MODULE(REQUEST, REPLY)                                                             \
+#define SYSTEM_MODULE(REQUEST, REPLY, RELAY)                                                      \
     /* sign-in */                                                                                 \
     REQUEST("/1000", on_user_login, Post, Open, user_fields::kLoginRequest,                       \
             "text/plain JSON: {\"type\"} alone when refused (-1 unknown or wrong digest, -2 "     \

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "modules/video/event_actions.h"
-#include "modules/video/event_fields.h"
-#include "modules/video/schedule_requests.h"
+#include "core/events/event_actions.h"
+#include "core/events/event_fields.h"
+#include "core/events/schedule_requests.h"
 #include "modules/video/video_module.h"
 
 using namespace event_fields;

@@ -5,24 +5,17 @@
 #include <memory>
 #include <span>
 
+#include "core/events/event_actions.h"
+#include "core/events/schedule_requests.h"
+#include "core/json_build.h"
 #include "core/schedule_codec.h"
-#include "modules/video/event_actions.h"
 #include "modules/video/motion_fields.h"
-#include "modules/video/schedule_requests.h"
 #include "modules/video/video_module.h"
 
 using namespace motion_fields;
 using qvdb::txn;
 
 namespace {
-
-// A text cut to a narrower field (the motion table as the cameras take it).
-template <std::size_t N, std::size_t M>
-void copy_cut(char (&to)[N], const char (&from)[M]) {
-    std::size_t length = strnlen(from, std::min(N - 1, M));
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
 
 // The smart-motion schedule the recorder sets: days 0 to 6 enabled, all four slots 00:00-24:00.
 smart_motion_schedule all_day_schedule(int32_t channel, std::span<const int32_t> targets) {
@@ -137,7 +130,7 @@ int copy_motion(txn& t, const motion_dialog_request& values, uint64_t targets) {
 motion_dialog_msg motion_dialog_message(const motion_dialog_request& values,
                                         std::span<const int32_t> targets) {
     motion_dialog_msg message{};
-    copy_cut(message.table, values.motion_table);
+    copy_text(message.table, values.motion_table);
     message.sensitivity = values.sensitivity;
     message.channel = values.chnid;
     message.smart_motion = values.enable_qv;
@@ -189,7 +182,7 @@ int on_set_movedetect_info(char* text) {
     answer_text("OK");
     kVideoLink.tell(motion_changed_msg{motion->chnid});
     motion_map_set_msg map{};
-    copy_cut(map.table, motion->motion_table);
+    copy_text(map.table, motion->motion_table);
     map.sensitivity = motion->sensitivity;
     map.channel = motion->chnid;
     kVideoLink.tell(map);

@@ -1,7 +1,7 @@
 // The PTZ moves events trigger: one list per event source and event type ("type": 0 alarm
 // input, 1 motion, 2 video loss, 5-13 smart events, 15 and up number-plate lists, 20 a
 // people-counting group, whose lists are kept apart), at most 64 moves, one per PTZ camera.
-#include "modules/video/event_fields.h"
+#include "core/events/event_fields.h"
 #include "modules/video/video_module.h"
 
 using namespace event_fields;

@@ -2,12 +2,12 @@
 // dispatcher takes (see modules/module_decl.h).
 #pragma once
 
+#include "core/events/event_fields.h"
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
-#include "modules/video/event_fields.h"
 #include "modules/video/motion_fields.h"
 
-#define VIDEO_MODULE(REQUEST, REPLY)                                                              \
+#define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
     REQUEST("/6010", on_get_movedetect_info, Post, Event, motion_fields::kChannelRequest,         \
             "JSON: the motion record of the channel with its schedules and actions; "             \

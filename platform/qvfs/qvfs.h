@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/oplog.h"
+#include "platform/qvfs/log_record.h"
 
 // Layout of a detail block inside the record's 512-byte detail area: this header, then the
 // data. A block that does not fit is cut to the area.

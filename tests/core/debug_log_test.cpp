@@ -1,5 +1,5 @@
 // Debug lines in "/mnt/nand/cgi_log.txt".
-#include "core/debug_log.h"
+#include "platform/debuglog/debug_log.h"
 
 #include <filesystem>
 #include <fstream>

@@ -13,8 +13,10 @@
 #include "core/json_fields.h"
 #include "core/messages/catalog.h"
 #include "core/module_link.h"
+#include "core/relay.h"
 #include "core/reply_dispatch.h"
 #include "core/request.h"
+#include "tests/core/core_test_support.h"
 
 namespace {
 
@@ -190,6 +192,58 @@ TEST(Dispatch, SetsTheDoneFlagOnceTheCallbackAnswered) {
         dispatch_reply(rows, &header, payload);
         EXPECT_EQ(g_callback_done.load(), flag);
     }
+}
+
+// ---- relays ----
+
+struct pair_record {
+    int32_t first;
+    int32_t second;
+};
+struct pair_msg {
+    static constexpr MessageFacts kFacts{.type = 9101, .reply = 14101, .name = "test pair"};
+    using reply_record = pair_record;
+};
+inline constexpr std::array kPairAnswer{JSON_INT_FIELD(pair_record, first, "a"),
+                                        JSON_INT_FIELD(pair_record, second, "b")};
+void write_sum(const pair_record& pair) {
+    answer_text(std::to_string(pair.first + pair.second).c_str());
+}
+inline constexpr AnswerWriter<pair_record> kSumAnswer{"the sum as text", write_sum};
+
+const std::string kJsonHeader = "Content-type: application/json\r\n\r\n";
+const std::string kTextHeader = "Content-type: text/plain\r\n\r\n";
+
+TEST(RelayReply, AnswersTheFirstRecordByItsTableOrWriterOrTheErrorOfItsKind) {
+    const pair_record pairs[] = {{5, -2}, {7, 7}};
+    struct Case {
+        ReplyCallback callback;
+        int count;
+        std::string expected;
+    } cases[] = {
+        {relay_reply<pair_msg, &kPairAnswer, RelayError::Json>, 2,
+         kJsonHeader + "{ \"a\": 5, \"b\": -2 }"},
+        {relay_reply<pair_msg, &kSumAnswer, RelayError::Text>, 1, kTextHeader + "3"},
+        {relay_reply<pair_msg, &kPairAnswer, RelayError::JsonAlways>, 0,
+         kJsonHeader + "{status:\"CGI ERROR\"}"},
+        {relay_reply<pair_msg, &kSumAnswer, RelayError::Text>, 0, kTextHeader + "CGI ERROR"},
+    };
+    for (const Case& c : cases) {
+        CapturedOutput out;
+        EXPECT_TRUE(c.callback(c.count, const_cast<pair_record*>(pairs)));
+        EXPECT_EQ(out.text(), c.expected) << "count " << c.count;
+    }
+}
+
+TEST(RelayDoc, AnswerColumnAndErrorWords) {
+    EXPECT_EQ(relay_answer_fields(kPairAnswer).size(), 2u);
+    EXPECT_EQ(relay_answer_description(kPairAnswer), nullptr);
+    EXPECT_TRUE(relay_answer_fields(kSumAnswer).empty());
+    EXPECT_STREQ(relay_answer_description(kSumAnswer), "the sum as text");
+    EXPECT_STREQ(relay_error_text(RelayError::JsonAlways, true),
+                 "{status:\"CGI ERROR\"} for a bad request or no answer");
+    EXPECT_STREQ(relay_error_text(RelayError::Text, false),
+                 "CGI ERROR when the daemon does not answer");
 }
 
 TEST(ReplyReading, RecordsWithinTheCountTextsWithinTheirFields) {

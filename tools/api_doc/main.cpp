@@ -15,6 +15,10 @@
 
 namespace {
 
+// The one command that brings docs/api.md up to date (from the top of the source tree).
+constexpr char kRegenerate[] =
+    "cmake --build build-test --target api_doc && build-test/tools/api_doc/api_doc > docs/api.md";
+
 const char* method_name(RequestMethod method) {
     switch (method) {
         case RequestMethod::Get:
@@ -51,6 +55,17 @@ const char* type_name(JsonFieldType type) {
     return "";
 }
 
+// An integer row's range: " 0..63", " 0 or more", " 5 or less"; nothing when it has none.
+std::string range_text(int min, int max) {
+    if (min == INT_MIN && max == INT_MAX)
+        return "";
+    if (max == INT_MAX)
+        return " " + std::to_string(min) + " or more";
+    if (min == INT_MIN)
+        return " " + std::to_string(max) + " or less";
+    return " " + std::to_string(min) + ".." + std::to_string(max);
+}
+
 // "key" (type[, width], required, range) for one field row.
 std::string field_text(const JsonField& field) {
     std::ostringstream text;
@@ -61,10 +76,8 @@ std::string field_text(const JsonField& field) {
         text << " secret";
     if (field.required)
         text << (field.non_empty ? " required, not empty" : " required");
-    if (field.type == JsonFieldType::Int && (field.min != INT_MIN || field.max != INT_MAX)) {
-        text << " " << (field.min == INT_MIN ? "..." : std::to_string(field.min)) << ".."
-             << (field.max == INT_MAX ? "..." : std::to_string(field.max));
-    }
+    if (field.type == JsonFieldType::Int)
+        text << range_text(field.min, field.max);
     return text.str();
 }
 
@@ -107,8 +120,8 @@ void write_requests(std::ostream& out) {
             }
             out << "| \"" << info.id << "\" | `" << info.handler << "` | "
                 << method_name(info.method) << " | " << access_name(info.access) << " | "
-                << cell(fields.empty() ? "-" : fields) << " | " << cell(info.answer) << " | "
-                << (messages.empty() ? "-" : messages) << " |\n";
+                << cell(fields.empty() ? "-" : fields) << " | " << cell(request_answer_text(info))
+                << " | " << (messages.empty() ? "-" : messages) << " |\n";
         }
         out << "\n";
     }
@@ -142,7 +155,7 @@ std::string reference() {
         << "Written by `tools/api_doc` from the module lists (modules/<area>/<area>_module.h) "
            "and the message declarations (core/messages); do not edit by hand. Regenerate "
            "with:\n\n"
-        << "    build/tools/api_doc/api_doc > docs/api.md\n\n"
+        << "    " << kRegenerate << "\n\n"
         << "Every id is a path after the executable's URL, in the order the registry holds "
            "them. The right is what a caller needs: a request without a valid session (the "
            "\"sessionId\" cookie of a sign-in) is answered \"Status: 401\", one without the "
@@ -175,7 +188,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
         if (file_text(argv[2]) == text)
             return 0;
-        std::fprintf(stderr, "%s is not current: run  api_doc > %s\n", argv[2], argv[2]);
+        std::fprintf(stderr, "%s is not current: run  %s\n", argv[2], kRegenerate);
         return 1;
     }
     if (argc != 1) {

@@ -6,7 +6,7 @@
 
 #include "core/json_array.h"
 #include "core/messages/alarm_messages.h"
-#include "tests/modules/video/event_test_support.h"
+#include "tests/modules/support/event_test_support.h"
 
 namespace modtest {
 namespace {

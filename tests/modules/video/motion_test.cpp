@@ -7,7 +7,7 @@
 
 #include "core/json_array.h"
 #include "core/messages/video_messages.h"
-#include "tests/modules/video/event_test_support.h"
+#include "tests/modules/support/event_test_support.h"
 
 namespace modtest {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/json_array.h"
-#include "tests/modules/video/event_test_support.h"
+#include "tests/modules/support/event_test_support.h"
 
 namespace modtest {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "core/events/event_fields.h"
 #include "core/json_fields.h"
-#include "modules/video/event_fields.h"
 #include "platform/qvdb/qvdb.h"
 
 using ScheduleReader = int (*)(const char* db, schedule_record* schedule, int id);

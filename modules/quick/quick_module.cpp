@@ -1,5 +1,5 @@
 // The quick settings module's tables and reply dispatcher, from its list.
-#include "modules/camera/quick_module.h"
+#include "modules/quick/quick_module.h"
 
 #include "modules/module_tables.h"
 

@@ -1,4 +1,4 @@
-#include "modules/video/schedule_requests.h"
+#include "core/events/schedule_requests.h"
 
 #include <cerrno>
 #include <climits>

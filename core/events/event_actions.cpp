@@ -1,4 +1,4 @@
-#include "modules/video/event_actions.h"
+#include "core/events/event_actions.h"
 
 #include <memory>
 #include <string_view>

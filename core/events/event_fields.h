@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/channel_mask.h"
+#include "core/events/field_limits.h"
 #include "core/json_fields.h"
-#include "modules/video/field_limits.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace event_fields {

@@ -5,7 +5,7 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
-#define QUICK_MODULE(REQUEST, REPLY)
+#define QUICK_MODULE(REQUEST, REPLY, RELAY)
 
 NVR_DECLARE_MODULE(QUICK_MODULE)
 

@@ -16,7 +16,6 @@ namespace {
 using namespace camera_fields;
 
 constexpr int kCameraLogDetailType = 111;
-constexpr int kDefaultMaxCameras = 32;
 
 // What an operation log record tells of the camera it changed.
 struct camera_log_detail {

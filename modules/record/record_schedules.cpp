@@ -31,6 +31,18 @@ void read_day(json_object* object, schedule_day& day) {
         read_schedule_plan(json_array_element(plans, p), day.plans[p], "(null)");
 }
 
+// Every plan's start and end are clock times (or empty: no plan).
+bool has_clock_times(const schedule_record& schedule) {
+    for (const schedule_day& day : schedule.days) {
+        for (const schedule_segment& plan : day.plans) {
+            if (!json_text_has_form(plan.start, JsonTextForm::ClockTime) ||
+                !json_text_has_form(plan.end, JsonTextForm::ClockTime))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The last "chnid" entry the batch read (entries past the list read 0), whatever its value:
 // the operation log record names it + 1. 0 for an empty batch.
 int32_t last_listed_channel(json_object* request) {
@@ -58,7 +70,7 @@ int record_fields::decode_record_schedule(json_object* member, void* field) {
     *schedule = schedule_record{};
     for (std::size_t d = 0; d < std::size(schedule->days); ++d)
         read_day(json_array_element(member, d), schedule->days[d]);
-    return 0;
+    return has_clock_times(*schedule) ? 0 : -1;
 }
 
 int record_fields::decode_id_list(json_object* member, void* field) {

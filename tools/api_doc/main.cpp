@@ -63,6 +63,10 @@ std::string field_text(const JsonField& field) {
         text << " " << (field.min == INT_MIN ? "..." : std::to_string(field.min)) << ".."
              << (field.max == INT_MAX ? "..." : std::to_string(field.max));
     }
+    if (field.below_parameter)
+        text << " below \"" << field.below_parameter << "\"";
+    if (field.type == JsonFieldType::Text && field.form != JsonTextForm::Any)
+        text << " " << json_text_form_name(field.form);
     return text.str();
 }
 

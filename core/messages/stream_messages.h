@@ -41,6 +41,10 @@ struct live_stream_key {
 };
 static_assert(sizeof(live_stream_key) == 12);
 
+// A time on the daemon's wire: seconds since the epoch in 32 bits, read unsigned so that dates
+// after January 2038 (to 2106) keep their meaning; 0 is no time.
+using wire_seconds = uint32_t;
+
 // ---- Recording search ---------------------------------------------------------------------------
 
 // One recorded section found by a search.
@@ -137,13 +141,14 @@ struct start_playback_by_mask_msg {
     static constexpr MessageFacts kFacts{
         .type = 3109, .reply = 8103, .name = "start playback of masked channels"};
     using reply_record = mask_playback_reply;
-    int32_t play_seconds;  // the play time as local time, seconds since the epoch
+    wire_seconds play_seconds;  // the play time as local time
     char play_time[32];
     int32_t masks[8];
 };
 static_assert(sizeof(start_playback_by_mask_msg) == 68);
+static_assert(offsetof(start_playback_by_mask_msg, play_time) == 4);
 
-// The current play time of a session (int32 seconds; 0 or less: unknown).
+// The current play time of a session (0: unknown).
 struct playback_time_msg {
     static constexpr MessageFacts kFacts{
         .type = 1153, .reply = 6153, .polls = kWait120s, .name = "playback time"};
@@ -200,9 +205,10 @@ struct playback_speed_msg {
 // A session and a time (seconds) of a reply listing several sessions.
 struct session_time {
     int32_t session_id;
-    int32_t seconds;
+    wire_seconds seconds;
 };
 static_assert(sizeof(session_time) == 8);
+static_assert(offsetof(session_time, seconds) == 4);
 
 // Moves sessions to a time. The daemon answers a status (6171), the time reached (8104) or the
 // time each session reached (8115).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "modules/stream/stream_module.h"
 #include "platform/qvdb/qvdb.h"
@@ -204,10 +205,10 @@ int on_start_playback_by_mask(char* text) {
         return 0;
     local.tm_isdst = -1;
     std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1))
+    if (seconds <= 0 || seconds > std::numeric_limits<wire_seconds>::max())
         return 0;
     start_playback_by_mask_msg start{};
-    start.play_seconds = static_cast<int32_t>(seconds);
+    start.play_seconds = static_cast<wire_seconds>(seconds);
     std::memcpy(start.play_time, request->play_time, sizeof start.play_time);
     const int32_t masks[] = {request->mask0, request->mask1, request->mask2, request->mask3,
                              request->mask4, request->mask5, request->mask6, request->mask7};
@@ -263,9 +264,9 @@ int on_get_playback_time(char* text) {
     return 0;
 }
 
-// Reply 6153: the play time in seconds; 0 or less (or none) is an error.
+// Reply 6153: the play time in seconds; 0 (or none) is an error.
 void on_get_playback_time_cb(int count, void* payload) {
-    int32_t seconds = reply_first_int(count, payload, 0);
+    wire_seconds seconds = reply_record<wire_seconds>(count, payload, 0).value_or(0);
     if (seconds > 0) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
@@ -392,10 +393,10 @@ void on_jump_status_cb(int count, void* payload) {
 
 // Reply 8104: the time (seconds) the jump reached.
 void on_jump_time_cb(int count, void* payload) {
-    stream::answer_first_record<int32_t>(count, payload, [](int32_t seconds) {
+    stream::answer_first_record<wire_seconds>(count, payload, [](wire_seconds seconds) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        json_object_object_add(answer.get(), "realJumpTime", json_object_new_int(seconds));
+        json_object_object_add(answer.get(), "realJumpTime", json_object_new_int64(seconds));
         answer_json(answer.get());
     });
 }
@@ -412,7 +413,7 @@ void on_jump_times_cb(int count, void* payload) {
     for (int i = 0; i < count; ++i) {
         session_time reached = *reply_record<session_time>(count, payload, i);
         json_object* item = json_object_new_object();
-        json_object_object_add(item, "realJumpTime", json_object_new_int(reached.seconds));
+        json_object_object_add(item, "realJumpTime", json_object_new_int64(reached.seconds));
         json_object_object_add(item, "sid", json_object_new_int(reached.session_id));
         json_array_append(times, item);
     }

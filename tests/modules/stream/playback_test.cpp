@@ -171,7 +171,7 @@ TEST_F(PlaybackTest, StartByMasksTakesTheSessionOfTheReply) {
     std::tm local{};
     strptime("2026-12-07 10:00:00", "%Y-%m-%d %H:%M:%S", &local);
     local.tm_isdst = -1;
-    EXPECT_EQ(start.play_seconds, int32_t(std::mktime(&local)));
+    EXPECT_EQ(start.play_seconds, wire_seconds(std::mktime(&local)));
     EXPECT_EQ(start.masks[0], 5);
     EXPECT_EQ(start.masks[7], -1);
     EXPECT_EQ(sent[1].int32_at(0), 1);

@@ -17,10 +17,12 @@ namespace {
 constexpr char kTimeFormat[] = "%Y-%m-%d %H:%M:%S";
 
 // The session being started and its play time: kept by the handler (or by the reply of a start
-// by masks) for the answer the stream reply writes. The exchanges order every access.
+// by masks) for the answer the stream reply writes, and whether the daemon refused the start
+// (kept by the start's reply). The exchanges order every access.
 struct PlaybackStart {
     int32_t session_id = 0;
     char play_time[32] = {};
+    bool refused = false;
 };
 PlaybackStart g_start;
 // The local midnight of the day a search looks at: the minute maps of its reply count from it.
@@ -148,12 +150,11 @@ void answer_minute_map(int32_t channel, const uint8_t (&minutes)[kMinutesOfADay]
 }
 
 // {"status": "OK", <list_key>: [{<time_key>: seconds, "sid"}]} of a reply listing sessions and
-// their times; the JSON error response for a reply without a whole record.
-void answer_session_times(int count, void* payload, const char* list_key, const char* time_key) {
-    if (count < 1) {
-        stream::answer_first_record<session_time>(count, payload, [](const session_time&) {});
-        return;
-    }
+// their times; the JSON error response for a reply without a whole record. True: answered.
+bool answer_session_times(int count, void* payload, const char* list_key, const char* time_key) {
+    if (count < 1)
+        return stream::answer_first_record<session_time>(count, payload,
+                                                         [](const session_time&) {});
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
     json_object* times = json_object_new_array();
@@ -166,7 +167,7 @@ void answer_session_times(int count, void* payload, const char* list_key, const 
     }
     json_object_object_add(answer.get(), list_key, times);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // A session id, as the text reads with atoi.
@@ -217,12 +218,11 @@ int on_search_playback_page(char* text) {
 }
 
 // Replies 6159 and 6161: the sections found.
-void on_search_playback_cb(int count, void* payload) {
+bool on_search_playback_cb(int count, void* payload) {
     std::optional<playback_section> first = reply_record<playback_section>(count, payload, 0);
     if (!first) {
         stream::answer_status("NO MATCHES");
-        g_callback_done = 1;
-        return;
+        return true;
     }
     playback_section last = *reply_record<playback_section>(count, payload, count - 1);
     JsonPtr answer(json_object_new_object());
@@ -244,7 +244,7 @@ void on_search_playback_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "section", sections);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4001": starts the session (1162); when the daemon took it, opens its stream (3502), whose
@@ -254,7 +254,7 @@ int on_start_playback(char* text) {
         decode_checked<start_playback_msg>(text, kStartRequest);
     if (!start)
         return 0;
-    if (kStreamLink.ask(*start) != 1) {
+    if (kStreamLink.ask(*start) == 0 || g_start.refused) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
@@ -263,9 +263,10 @@ int on_start_playback(char* text) {
     return 0;
 }
 
-// Reply 6162: flag 2 when the daemon refused the start (negative result), else 1.
-void on_start_playback_cb(int count, void* payload) {
-    g_callback_done = reply_first_int(count, payload, 0) < 0 ? 2 : 1;
+// Reply 6162: the daemon refused the start when its result is negative.
+bool on_start_playback_cb(int count, void* payload) {
+    g_start.refused = reply_first_int(count, payload, 0) < 0;
+    return true;
 }
 
 // "/4020": starts the channels of eight masks at "playTime" (local time); then as "/4001".
@@ -287,7 +288,7 @@ int on_start_playback_by_mask(char* text) {
     const int32_t masks[] = {request->mask0, request->mask1, request->mask2, request->mask3,
                              request->mask4, request->mask5, request->mask6, request->mask7};
     std::copy(std::begin(masks), std::end(masks), start.masks);
-    if (kStreamLink.ask(start) != 1) {
+    if (kStreamLink.ask(start) == 0 || g_start.refused) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
@@ -297,22 +298,22 @@ int on_start_playback_by_mask(char* text) {
     return 0;
 }
 
-// Reply 8103: the started session and its play time, or flag 2 when it failed (or is missing).
-void on_start_playback_by_mask_cb(int count, void* payload) {
+// Reply 8103: the started session and its play time, or a refused start when it failed (or is
+// missing).
+bool on_start_playback_by_mask_cb(int count, void* payload) {
     std::optional<mask_playback_reply> reply = reply_record<mask_playback_reply>(count, payload, 0);
-    if (!reply || reply->failed != 0) {
-        g_callback_done = 2;
-        return;
-    }
+    g_start.refused = !reply || reply->failed != 0;
+    if (g_start.refused)
+        return true;
     g_start.session_id = reply->session_id;
     std::snprintf(g_start.play_time, sizeof g_start.play_time, "%s",
                   reply_text(reply->play_time).c_str());
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8502: the start answer, with the play time kept at the start.
-void on_playback_stream_cb(int count, void* payload) {
-    stream::answer_first_record<playback_stream_reply>(
+bool on_playback_stream_cb(int count, void* payload) {
+    return stream::answer_first_record<playback_stream_reply>(
         count, payload, [](const playback_stream_reply& reply) {
             JsonPtr answer(json_object_new_object());
             json_object* o = answer.get();
@@ -338,8 +339,8 @@ int on_get_playback_time(char* text) {
     return 0;
 }
 
-// Reply 6153: the play time in seconds; 0 (or none) is an error.
-void on_get_playback_time_cb(int count, void* payload) {
+// Replies 6153 and 8102: the play time in seconds; 0 (or none) is an error.
+bool on_get_playback_time_cb(int count, void* payload) {
     wire_seconds seconds = reply_record<wire_seconds>(count, payload, 0).value_or(0);
     if (seconds > 0) {
         JsonPtr answer(json_object_new_object());
@@ -350,23 +351,23 @@ void on_get_playback_time_cb(int count, void* payload) {
     } else {
         cgi_error_to_webserver(kJsonResponse);
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8116: the play time of each session.
-void on_get_playback_times_cb(int count, void* payload) {
-    answer_session_times(count, payload, "curPlayTime", "PlayTime");
+bool on_get_playback_times_cb(int count, void* payload) {
+    return answer_session_times(count, payload, "curPlayTime", "PlayTime");
 }
 
 // Replies 8101 and 8501: the searched day minute by minute, as sections; the JSON error
 // response for a reply shorter than one map.
-void on_minute_map_cb(int count, void* payload) {
-    stream::answer_first_record<minute_map_record>(
+bool on_minute_map_cb(int count, void* payload) {
+    return stream::answer_first_record<minute_map_record>(
         count, payload,
         [](const minute_map_record& map) { answer_minute_map(map.channel, map.minutes); });
 }
-void on_short_minute_map_cb(int count, void* payload) {
-    stream::answer_first_record<short_minute_map_record>(
+bool on_short_minute_map_cb(int count, void* payload) {
+    return stream::answer_first_record<short_minute_map_record>(
         count, payload,
         [](const short_minute_map_record& map) { answer_minute_map(map.channel, map.minutes); });
 }
@@ -477,15 +478,15 @@ int on_jump_playback(char* text) {
 }
 
 // Reply 6171: the jump's status.
-void on_jump_status_cb(int count, void* payload) {
-    stream::answer_first_record<int32_t>(count, payload, [](int32_t status) {
+bool on_jump_status_cb(int count, void* payload) {
+    return stream::answer_first_record<int32_t>(count, payload, [](int32_t status) {
         stream::answer_status(status != 0 ? "ERROR" : "OK");
     });
 }
 
 // Reply 8104: the time (seconds) the jump reached.
-void on_jump_time_cb(int count, void* payload) {
-    stream::answer_first_record<wire_seconds>(count, payload, [](wire_seconds seconds) {
+bool on_jump_time_cb(int count, void* payload) {
+    return stream::answer_first_record<wire_seconds>(count, payload, [](wire_seconds seconds) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         json_object_object_add(answer.get(), "realJumpTime", json_object_new_int64(seconds));
@@ -494,6 +495,6 @@ void on_jump_time_cb(int count, void* payload) {
 }
 
 // Reply 8115: the time each session reached.
-void on_jump_times_cb(int count, void* payload) {
-    answer_session_times(count, payload, "JumpTime", "realJumpTime");
+bool on_jump_times_cb(int count, void* payload) {
+    return answer_session_times(count, payload, "JumpTime", "realJumpTime");
 }

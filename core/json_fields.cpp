@@ -1,7 +1,13 @@
 #include "core/json_fields.h"
 
+#include <arpa/inet.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/qvdb/qvdb.h"
 
 namespace {
 
@@ -69,7 +75,121 @@ json_object* encode_row(const JsonField& row, const unsigned char* field) {
     return nullptr;
 }
 
+bool is_ipv4_address(const char* text) {
+    in_addr address{};
+    return inet_pton(AF_INET, text, &address) == 1;
+}
+
+// One bits first, then zero bits, at least one one bit.
+bool is_ipv4_netmask(const char* text) {
+    in_addr address{};
+    if (inet_pton(AF_INET, text, &address) != 1)
+        return false;
+    uint32_t mask = ntohl(address.s_addr);
+    uint32_t zeros = ~mask;
+    return mask != 0 && (zeros & (zeros + 1)) == 0;
+}
+
+bool is_ipv6_address(const char* text) {
+    in6_addr address{};
+    return inet_pton(AF_INET6, text, &address) == 1;
+}
+
+// The number of a text of one to three digits; -1 for any other text.
+int small_decimal(std::string_view text) {
+    if (text.empty() || text.size() > 3)
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool is_decimal_up_to(std::string_view text, int limit) {
+    int value = small_decimal(text);
+    return value >= 0 && value <= limit;
+}
+
+// "H:MM" or "HH:MM", 00:00 to 24:00.
+bool is_clock_time(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 3)
+        return false;
+    int hours = small_decimal(text.substr(0, colon));
+    int minutes = small_decimal(text.substr(colon + 1));
+    if (hours < 0 || minutes < 0 || minutes > 59)
+        return false;
+    return hours < 24 || (hours == 24 && minutes == 0);
+}
+
+bool is_channel_selection(std::string_view text) {
+    return text.size() <= 64 && text.find_first_not_of("01") == std::string_view::npos;
+}
+
+bool integer_fits(const JsonField& row, int value) {
+    if (value < row.min || value > row.max)
+        return false;
+    if (row.below_parameter == nullptr)
+        return true;
+    return value < get_param_int(kConfigDbPath, row.below_parameter, row.parameter_default);
+}
+
+bool text_fits(const JsonField& row, const char* text) {
+    if (!text)
+        return !row.non_empty && row.form == JsonTextForm::Any;
+    if (row.non_empty && text[0] == '\0')
+        return false;
+    return json_text_has_form(text, row.form);
+}
+
 }  // namespace
+
+bool json_text_has_form(const char* text, JsonTextForm form) {
+    if (text == nullptr)
+        return false;
+    if (text[0] == '\0')
+        return true;
+    switch (form) {
+        case JsonTextForm::Any:
+            return true;
+        case JsonTextForm::Ipv4Address:
+            return is_ipv4_address(text);
+        case JsonTextForm::Ipv4Netmask:
+            return is_ipv4_netmask(text);
+        case JsonTextForm::Ipv6Address:
+            return is_ipv6_address(text);
+        case JsonTextForm::Ipv6Prefix:
+            return is_decimal_up_to(text, 128);
+        case JsonTextForm::ClockTime:
+            return is_clock_time(text);
+        case JsonTextForm::ChannelSelection:
+            return is_channel_selection(text);
+    }
+    return false;
+}
+
+const char* json_text_form_name(JsonTextForm form) {
+    switch (form) {
+        case JsonTextForm::Any:
+            return "";
+        case JsonTextForm::Ipv4Address:
+            return "IPv4 address";
+        case JsonTextForm::Ipv4Netmask:
+            return "IPv4 netmask";
+        case JsonTextForm::Ipv6Address:
+            return "IPv6 address";
+        case JsonTextForm::Ipv6Prefix:
+            return "IPv6 prefix length 0..128";
+        case JsonTextForm::ClockTime:
+            return "time 00:00..24:00";
+        case JsonTextForm::ChannelSelection:
+            return "channel selection of 0 and 1";
+    }
+    return "";
+}
 
 int json_member_int(json_object* object, const char* key) {
     return json_object_get_int(member_of(object, key));
@@ -138,15 +258,9 @@ int json_check_fields(json_object* object, std::span<const JsonField> fields) {
                 return -1;
             continue;
         }
-        if (row.non_empty && row.type == JsonFieldType::Text) {
-            const char* text = json_object_get_string(member);
-            if (!text || text[0] == '\0')
-                return -1;
-        }
-        if (row.type != JsonFieldType::Int)
-            continue;
-        int value = json_object_get_int(member);
-        if (value < row.min || value > row.max)
+        if (row.type == JsonFieldType::Text && !text_fits(row, json_object_get_string(member)))
+            return -1;
+        if (row.type == JsonFieldType::Int && !integer_fits(row, json_object_get_int(member)))
             return -1;
     }
     return 0;

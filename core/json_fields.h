@@ -11,6 +11,9 @@
 //     kSecretPlaceholder in place of a stored secret ("" when none is stored), and a request
 //     that sends the placeholder back keeps the stored secret (decoding leaves the field as it
 //     is; a setter that decodes into a fresh record copies it with json_keep_stored_secrets).
+// Values the host applies are checked by the rows as well: a text may have to be an address, a
+// netmask, a clock time or a channel selection, an integer may have to lie below a count the
+// recorder keeps in its parameters (a channel below "max_cameras").
 #pragma once
 
 #include <json-c/json.h>
@@ -27,6 +30,22 @@ enum class JsonFieldType { Int, Text, U64, Custom };
 
 // What an answer shows in place of a stored secret.
 inline constexpr char kSecretPlaceholder[] = "********";
+// The form a present text member must have (the empty text passes unless the row is non_empty:
+// pages send "" for a value that is not set).
+enum class JsonTextForm {
+    Any,
+    Ipv4Address,       // a dotted quad, as inet_pton reads it
+    Ipv4Netmask,       // a dotted quad whose one bits all come first, at least one of them
+    Ipv6Address,       // as inet_pton reads it
+    Ipv6Prefix,        // a prefix length in decimal, 0 to 128
+    ClockTime,         // "H:MM" or "HH:MM" from 00:00 to 24:00
+    ChannelSelection,  // "0" and "1" only, character n for channel n, at most 64 of them
+};
+
+// True when the text has the form (the empty text counts as having every form).
+bool json_text_has_form(const char* text, JsonTextForm form);
+// The form's name in the API reference and in refusals ("IPv4 address", ...); "" for Any.
+const char* json_text_form_name(JsonTextForm form);
 
 // A custom row's conversions of its field: decode returns -1 when the member cannot fill it
 // (the request then fails its check).
@@ -43,6 +62,11 @@ struct JsonField {
     int max = INT_MAX;
     bool non_empty = false;             // a check fails when a text member is the empty text
     bool secret = false;                // answered as kSecretPlaceholder, kept when sent back
+    JsonTextForm form = JsonTextForm::Any;  // a check fails when a text member lacks the form
+    // A check fails when an integer member is not below this named parameter of the
+    // configuration database (read with its default), e.g. a channel below "max_cameras".
+    const char* below_parameter = nullptr;
+    int parameter_default = 0;
     JsonFieldEncoder encode = nullptr;  // custom rows only
     JsonFieldDecoder decode = nullptr;
 
@@ -65,6 +89,26 @@ struct JsonField {
     constexpr JsonField as_secret() const {
         JsonField row = *this;
         row.secret = true;
+        return row;
+    }
+    // The same row, limited to [low, high] when present (not required).
+    constexpr JsonField limited_to(int low, int high) const {
+        JsonField row = *this;
+        row.min = low;
+        row.max = high;
+        return row;
+    }
+    // The same text row, whose present member must have the form.
+    constexpr JsonField in_form(JsonTextForm wanted) const {
+        JsonField row = *this;
+        row.form = wanted;
+        return row;
+    }
+    // The same integer row, whose present member must lie below the named parameter.
+    constexpr JsonField below(const char* parameter, int fallback) const {
+        JsonField row = *this;
+        row.below_parameter = parameter;
+        row.parameter_default = fallback;
         return row;
     }
     // The same text row copying at most width - 1 characters (a buffer narrower than the field).
@@ -174,8 +218,11 @@ void json_keep_stored_secrets(json_object* object, std::span<const JsonField> fi
     static_assert(std::is_trivially_copyable_v<Record>);
     json_keep_secrets(object, fields, &record, &stored, sizeof(Record));
 }
+// The TCP and UDP port numbers a host can listen on or reach.
+inline constexpr int kFirstPort = 1;
+inline constexpr int kLastPort = 65535;
 
 // 0 when every required member is present, every integer member that is present reads within
-// its row's range and no non-empty text is empty; -1 at the first row that fails (rows are
-// tested in table order).
+// its row's range (and below its parameter), no non-empty text is empty and every text has its
+// row's form; -1 at the first row that fails (rows are tested in table order).
 int json_check_fields(json_object* object, std::span<const JsonField> fields);

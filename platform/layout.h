@@ -7,12 +7,18 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 namespace nvr {
 
 static_assert((sizeof(void*) == 4 && sizeof(long) == 4) ||
                   (sizeof(void*) == 8 && sizeof(long) == 8),
               "the recorder's ILP32 or a 64-bit LP64 target");
+
+// Dates after January 2038 on both word sizes: the armhf build asks the C library for 64-bit
+// time (cmake/armhf-toolchain.cmake). Times on the daemon's wire stay 32-bit fields of their own
+// (wire_seconds), never time_t, so no layout changes with it.
+static_assert(sizeof(std::time_t) == 8, "64-bit time_t (_TIME_BITS=64 on 32-bit targets)");
 
 // The figure of the word size being built: the recorder's 32 bits, or 64 bits.
 constexpr std::size_t on_word_size(std::size_t on_32_bits, std::size_t on_64_bits) {

@@ -18,7 +18,7 @@ cmake --build build-test -j"$jobs"
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DNVR_FUZZ=ON -DNVR_BUILD_TESTS=OFF >/dev/null
+        -DNVR_FUZZ=ON -DNVR_BUILD_TESTS=OFF -DNVR_POLL_UNIT_US=1 >/dev/null
     cmake --build build-fuzz -j"$jobs" --target fuzzers
     tests/fuzz/run_fuzzers.sh build-fuzz "${NVR_FUZZ_SECONDS:-10}"
 fi

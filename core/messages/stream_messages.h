@@ -41,6 +41,10 @@ struct live_stream_key {
 };
 static_assert(sizeof(live_stream_key) == 12);
 
+// A time on the daemon's wire: seconds since the epoch in 32 bits, read unsigned so that dates
+// after January 2038 (to 2106) keep their meaning; 0 is no time.
+using wire_seconds = uint32_t;
+
 // ---- Recording search ---------------------------------------------------------------------------
 
 // One recorded section found by a search.
@@ -61,9 +65,32 @@ static_assert(offsetof(playback_section, record_type) == 20);
 static_assert(offsetof(playback_section, start_time) == 24);
 static_assert(offsetof(playback_section, end_time) == 44);
 
-// Searches one channel's recordings between two times; the reply lists the sections found.
+// A day of one channel's recordings minute by minute (replies 8101 and 8501 to a search): the
+// channel, then the record type of each of the day's 1440 minutes (0: nothing recorded).
+inline constexpr int kMinutesOfADay = 1440;
+struct minute_map_record {
+    int32_t channel;
+    uint8_t minutes[kMinutesOfADay];
+    uint8_t reserved[1444];
+};
+static_assert(sizeof(minute_map_record) == 2888);
+static_assert(offsetof(minute_map_record, minutes) == 4);
+struct short_minute_map_record {
+    int32_t channel;
+    uint8_t minutes[kMinutesOfADay];
+    uint8_t reserved[4];
+};
+static_assert(sizeof(short_minute_map_record) == 1448);
+static_assert(offsetof(short_minute_map_record, minutes) == 4);
+
+// Searches one channel's recordings between two times; the reply lists the sections found
+// (6159), or maps the day minute by minute (8101, 8501).
 struct search_playback_msg {
-    static constexpr MessageFacts kFacts{.type = 1159, .reply = 6159, .name = "search recordings"};
+    static constexpr MessageFacts kFacts{.type = 1159,
+                                         .reply = 6159,
+                                         .alt_reply = 8101,
+                                         .third_reply = 8501,
+                                         .name = "search recordings"};
     using reply_record = playback_section;
     char channels[68];  // "1" for the searched channel, "0" for the others, one per channel
     int32_t one;
@@ -137,16 +164,22 @@ struct start_playback_by_mask_msg {
     static constexpr MessageFacts kFacts{
         .type = 3109, .reply = 8103, .name = "start playback of masked channels"};
     using reply_record = mask_playback_reply;
-    int32_t play_seconds;  // the play time as local time, seconds since the epoch
+    wire_seconds play_seconds;  // the play time as local time
     char play_time[32];
     int32_t masks[8];
 };
 static_assert(sizeof(start_playback_by_mask_msg) == 68);
+static_assert(offsetof(start_playback_by_mask_msg, play_time) == 4);
 
-// The current play time of a session (int32 seconds; 0 or less: unknown).
+// The current play time of a session (0: unknown): 6153 and 8102 carry the time, 8116 the time
+// of each session (session_time records).
 struct playback_time_msg {
-    static constexpr MessageFacts kFacts{
-        .type = 1153, .reply = 6153, .polls = kWait120s, .name = "playback time"};
+    static constexpr MessageFacts kFacts{.type = 1153,
+                                         .reply = 6153,
+                                         .alt_reply = 8102,
+                                         .third_reply = 8116,
+                                         .polls = kWait120s,
+                                         .name = "playback time"};
     int32_t session_id;
 };
 
@@ -200,9 +233,10 @@ struct playback_speed_msg {
 // A session and a time (seconds) of a reply listing several sessions.
 struct session_time {
     int32_t session_id;
-    int32_t seconds;
+    wire_seconds seconds;
 };
 static_assert(sizeof(session_time) == 8);
+static_assert(offsetof(session_time, seconds) == 4);
 
 // Moves sessions to a time. The daemon answers a status (6171), the time reached (8104) or the
 // time each session reached (8115).

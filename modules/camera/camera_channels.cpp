@@ -122,22 +122,24 @@ void apply_settings(json_object* request, CameraSave save, camera_record& camera
     }
 }
 
-// "/2003", "/2004": checks, stores the channel name at once, then the camera; tells the daemon
-// and reports the change with the stored camera; answers "OK". A bad request: no answer.
+// "/2003", "/2004": checks, stores the channel name and the camera in one transaction; tells the
+// daemon and reports the change with the stored camera; answers "OK". A bad request: no answer.
 void save_camera(const char* text, CameraSave save) {
     JsonPtr request = parse_request(text);
     if (!request || check_digital_channel(request.get()) != 0)
         return;
     const int channel = json_member_int(request.get(), "id");
-    qvdb::update(kConfigDbPath, qvdb::kOsd, {channel, 0}, [&](osd_record& osd) {
-        json_decode_fields(request.get(), kName, osd);
-        return true;
-    });
     camera_record stored{};
-    qvdb::update(kConfigDbPath, qvdb::kCamera, {channel, 0}, [&](camera_record& camera) {
-        apply_settings(request.get(), save, camera);
-        stored = camera;
-        return true;
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        osd_record osd{};
+        if (t.read(qvdb::kOsd, {channel, 0}, &osd) < 0 ||
+            t.read(qvdb::kCamera, {channel, 0}, &stored) < 0)
+            return -1;
+        json_decode_fields(request.get(), kName, osd);
+        apply_settings(request.get(), save, stored);
+        if (t.write(qvdb::kOsd, {channel, 0}, osd) != 0)
+            return -1;
+        return t.write(qvdb::kCamera, {channel, 0}, stored);
     });
     if (save == CameraSave::Edit) {
         kCameraLink.tell(camera_changed_msg{channel});

@@ -16,6 +16,8 @@ inline constexpr int kLastProtocol = 7;
 // A camera of this protocol is reached without an address of its own.
 inline constexpr int kAddresslessProtocol = 7;
 inline constexpr int kRtspProtocol = 1;
+// The recorder's channel count when its parameter "max_cameras" is not set.
+inline constexpr int kDefaultMaxCameras = 32;
 
 // The same row, not required but limited to [low, high] when present.
 constexpr JsonField optional_in(JsonField row, int low, int high) {
@@ -27,9 +29,11 @@ constexpr JsonField optional_in(JsonField row, int low, int high) {
 // ---- "/2003", "/2004": a camera's settings ---------------------------------------------------
 inline constexpr std::array kName{JSON_TEXT_FIELD(osd_record, name, "name").required_present()};
 
-// Members always taken from the request ("id" names the channel).
+// Members always taken from the request ("id" names the channel, one of the recorder's).
 inline constexpr std::array kSettings{
-    JSON_INT_FIELD(camera_record, id, "id").required_in(0, kMaxChannels - 1),
+    JSON_INT_FIELD(camera_record, id, "id")
+        .required_in(0, kMaxChannels - 1)
+        .below("max_cameras", kDefaultMaxCameras),
     JSON_INT_FIELD(camera_record, minor_id, "minorid"),
     JSON_INT_FIELD(camera_record, enable, "enable").required_in(0, 1),
     JSON_TEXT_FIELD(camera_record, ip_addr, "ipAddr"),

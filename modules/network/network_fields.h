@@ -12,14 +12,25 @@
 
 namespace network_fields {
 
-inline constexpr std::array kMode{JSON_INT_FIELD(network_record, mode, "mode")};
+// 0 two separate interfaces, 1 their bond, 2 their bond with a primary interface.
+inline constexpr int kLastNetworkMode = 2;
+// IPv6 addressing: 0 static, 1 DHCP, 2 automatic.
+inline constexpr int kLastIpv6Type = 2;
+// The MTU range of an Ethernet interface.
+inline constexpr int kMinMtu = 68;
+inline constexpr int kMaxMtu = 1500;
+
+inline constexpr std::array kMode{
+    JSON_INT_FIELD(network_record, mode, "mode").limited_to(0, kLastNetworkMode)};
 inline constexpr std::array kHostName{JSON_TEXT_FIELD(network_record, host_name, "hostName")};
 inline constexpr std::array kPrimaryNet{JSON_INT_FIELD(network_record, primary_net, "primaryNet")};
 inline constexpr std::array kDefaultRoute{
     JSON_INT_FIELD(network_record, default_route, "defaultRoute")};
 
 // One interface's members (the bond, or each of the two interfaces): its addressing, its DNS
-// servers and MTU, its IPv6 type, address and netmask, and its IPv6 gateway.
+// servers and MTU, its IPv6 type, address and netmask, and its IPv6 gateway. Addresses must be
+// addresses, netmasks netmasks and the MTU within the interface's range when present (an empty
+// text is an address not set).
 struct InterfaceFields {
     const char* name;  // the kernel's name
     std::array<JsonField, 5> addressing;
@@ -33,48 +44,54 @@ inline constexpr InterfaceFields kBond{
     "bond0",
     {JSON_INT_FIELD(network_record, bond_enable, "enableNetwork1"),
      JSON_INT_FIELD(network_record, bond_network_type, "networkType"),
-     JSON_TEXT_FIELD(network_record, bond_ip, "ipAddr"),
-     JSON_TEXT_FIELD(network_record, bond_netmask, "netmask"),
-     JSON_TEXT_FIELD(network_record, bond_gateway, "gateway")},
-    {JSON_TEXT_FIELD(network_record, bond_dns1, "DNS1"),
-     JSON_TEXT_FIELD(network_record, bond_dns2, "DNS2"),
-     JSON_INT_FIELD(network_record, bond_mtu, "mtu")},
-    {JSON_INT_FIELD(network_record, bond_ip6_type, "ip6networkType")},
-    {JSON_TEXT_FIELD(network_record, bond_ip6, "ip6Addr"),
-     JSON_TEXT_FIELD(network_record, bond_ip6_netmask, "ip6netmask")},
-    {JSON_TEXT_FIELD(network_record, bond_ip6_gateway, "ip6gateway")},
+     JSON_TEXT_FIELD(network_record, bond_ip, "ipAddr").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, bond_netmask, "netmask").in_form(JsonTextForm::Ipv4Netmask),
+     JSON_TEXT_FIELD(network_record, bond_gateway, "gateway").in_form(JsonTextForm::Ipv4Address)},
+    {JSON_TEXT_FIELD(network_record, bond_dns1, "DNS1").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, bond_dns2, "DNS2").in_form(JsonTextForm::Ipv4Address),
+     JSON_INT_FIELD(network_record, bond_mtu, "mtu").limited_to(kMinMtu, kMaxMtu)},
+    {JSON_INT_FIELD(network_record, bond_ip6_type, "ip6networkType").limited_to(0, kLastIpv6Type)},
+    {JSON_TEXT_FIELD(network_record, bond_ip6, "ip6Addr").in_form(JsonTextForm::Ipv6Address),
+     JSON_TEXT_FIELD(network_record, bond_ip6_netmask, "ip6netmask")
+         .in_form(JsonTextForm::Ipv6Prefix)},
+    {JSON_TEXT_FIELD(network_record, bond_ip6_gateway, "ip6gateway")
+         .in_form(JsonTextForm::Ipv6Address)},
 };
 
 inline constexpr InterfaceFields kFirst{
     "eth0",
     {JSON_INT_FIELD(network_record, if1_enable, "enableNetwork1"),
      JSON_INT_FIELD(network_record, if1_network_type, "networkType"),
-     JSON_TEXT_FIELD(network_record, if1_ip, "ipAddr"),
-     JSON_TEXT_FIELD(network_record, if1_netmask, "netmask"),
-     JSON_TEXT_FIELD(network_record, if1_gateway, "gateway")},
-    {JSON_TEXT_FIELD(network_record, if1_dns1, "DNS1"),
-     JSON_TEXT_FIELD(network_record, if1_dns2, "DNS2"),
-     JSON_INT_FIELD(network_record, if1_mtu, "mtu")},
-    {JSON_INT_FIELD(network_record, if1_ip6_type, "ip6networkType")},
-    {JSON_TEXT_FIELD(network_record, if1_ip6, "ip6Addr"),
-     JSON_TEXT_FIELD(network_record, if1_ip6_netmask, "ip6netmask")},
-    {JSON_TEXT_FIELD(network_record, if1_ip6_gateway, "ip6gateway")},
+     JSON_TEXT_FIELD(network_record, if1_ip, "ipAddr").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, if1_netmask, "netmask").in_form(JsonTextForm::Ipv4Netmask),
+     JSON_TEXT_FIELD(network_record, if1_gateway, "gateway").in_form(JsonTextForm::Ipv4Address)},
+    {JSON_TEXT_FIELD(network_record, if1_dns1, "DNS1").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, if1_dns2, "DNS2").in_form(JsonTextForm::Ipv4Address),
+     JSON_INT_FIELD(network_record, if1_mtu, "mtu").limited_to(kMinMtu, kMaxMtu)},
+    {JSON_INT_FIELD(network_record, if1_ip6_type, "ip6networkType").limited_to(0, kLastIpv6Type)},
+    {JSON_TEXT_FIELD(network_record, if1_ip6, "ip6Addr").in_form(JsonTextForm::Ipv6Address),
+     JSON_TEXT_FIELD(network_record, if1_ip6_netmask, "ip6netmask")
+         .in_form(JsonTextForm::Ipv6Prefix)},
+    {JSON_TEXT_FIELD(network_record, if1_ip6_gateway, "ip6gateway")
+         .in_form(JsonTextForm::Ipv6Address)},
 };
 
 inline constexpr InterfaceFields kSecond{
     "eth1",
     {JSON_INT_FIELD(network_record, if2_enable, "enableNetwork2"),
      JSON_INT_FIELD(network_record, if2_network_type, "networkType2"),
-     JSON_TEXT_FIELD(network_record, if2_ip, "ipAddr2"),
-     JSON_TEXT_FIELD(network_record, if2_netmask, "netmask2"),
-     JSON_TEXT_FIELD(network_record, if2_gateway, "gateway2")},
-    {JSON_TEXT_FIELD(network_record, if2_dns1, "DNS12"),
-     JSON_TEXT_FIELD(network_record, if2_dns2, "DNS22"),
-     JSON_INT_FIELD(network_record, if2_mtu, "mtu2")},
-    {JSON_INT_FIELD(network_record, if2_ip6_type, "ip6networkType2")},
-    {JSON_TEXT_FIELD(network_record, if2_ip6, "ip6Addr2"),
-     JSON_TEXT_FIELD(network_record, if2_ip6_netmask, "ip6netmask2")},
-    {JSON_TEXT_FIELD(network_record, if2_ip6_gateway, "ip6gateway2")},
+     JSON_TEXT_FIELD(network_record, if2_ip, "ipAddr2").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, if2_netmask, "netmask2").in_form(JsonTextForm::Ipv4Netmask),
+     JSON_TEXT_FIELD(network_record, if2_gateway, "gateway2").in_form(JsonTextForm::Ipv4Address)},
+    {JSON_TEXT_FIELD(network_record, if2_dns1, "DNS12").in_form(JsonTextForm::Ipv4Address),
+     JSON_TEXT_FIELD(network_record, if2_dns2, "DNS22").in_form(JsonTextForm::Ipv4Address),
+     JSON_INT_FIELD(network_record, if2_mtu, "mtu2").limited_to(kMinMtu, kMaxMtu)},
+    {JSON_INT_FIELD(network_record, if2_ip6_type, "ip6networkType2").limited_to(0, kLastIpv6Type)},
+    {JSON_TEXT_FIELD(network_record, if2_ip6, "ip6Addr2").in_form(JsonTextForm::Ipv6Address),
+     JSON_TEXT_FIELD(network_record, if2_ip6_netmask, "ip6netmask2")
+         .in_form(JsonTextForm::Ipv6Prefix)},
+    {JSON_TEXT_FIELD(network_record, if2_ip6_gateway, "ip6gateway2")
+         .in_form(JsonTextForm::Ipv6Address)},
 };
 
 // What a "/7041" request says besides the settings.
@@ -123,17 +140,17 @@ struct port_request {
     char push_nvr_pos[65];
 };
 
-// The checks come first (the order of check_port_info): SSH switch 0 or 1, ports and the push
-// switch present and not negative; the rest optional (absent integers 0, an absent position
-// "(null)").
+// The checks come first (the order of check_port_info): SSH switch 0 or 1, ports present and
+// ports (1 to 65535), the push switch present and not negative; the rest optional (absent
+// integers 0, an absent position "(null)"; a present HTTPS port must be a port).
 inline constexpr std::array kPortRequest{
     JSON_INT_FIELD(port_request, enable_ssh, "enableSsh").required_in(0, 1),
-    JSON_INT_FIELD(port_request, ssh_port, "sshPort").required_in(0, INT_MAX),
-    JSON_INT_FIELD(port_request, http_port, "httpPort").required_in(0, INT_MAX),
-    JSON_INT_FIELD(port_request, rtsp_port, "rtspPort").required_in(0, INT_MAX),
-    JSON_INT_FIELD(port_request, service_port, "servicePort").required_in(0, INT_MAX),
+    JSON_INT_FIELD(port_request, ssh_port, "sshPort").required_in(kFirstPort, kLastPort),
+    JSON_INT_FIELD(port_request, http_port, "httpPort").required_in(kFirstPort, kLastPort),
+    JSON_INT_FIELD(port_request, rtsp_port, "rtspPort").required_in(kFirstPort, kLastPort),
+    JSON_INT_FIELD(port_request, service_port, "servicePort").required_in(kFirstPort, kLastPort),
     JSON_INT_FIELD(port_request, enable_msg, "enableMsg").required_in(0, INT_MAX),
-    JSON_INT_FIELD(port_request, https_port, "httpsPort"),
+    JSON_INT_FIELD(port_request, https_port, "httpsPort").limited_to(kFirstPort, kLastPort),
     JSON_INT_FIELD(port_request, enable_access, "enableAccess"),
     JSON_INT_FIELD(port_request, need_reboot, "needReboot"),
     JSON_INT_FIELD(port_request, channel_num, "channel_num"),

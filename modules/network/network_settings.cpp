@@ -159,10 +159,11 @@ int on_get_network_info(char* text) {
 
 // "/7041": the members to change ("mode" absent keeps the stored one) → "OK". Tells 3023 with
 // "slaveClear" and 1702 "network"; logs the change, and the conflict it resolves when "Conflict"
-// is 1. Bad JSON: no answer.
+// is 1. Bad JSON or a value the host cannot apply (an address, netmask, MTU, mode or IPv6 type
+// out of its range): no answer, nothing stored or sent.
 int on_set_network_info(char* text) {
     JsonPtr request = parse_request_object(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), network_fields::kNetworkRequest) != 0)
         return 0;
     network_record network{};
     read_network(kConfigDbPath, &network);

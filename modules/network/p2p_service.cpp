@@ -93,8 +93,12 @@ int register_device(const p2p_device_body& body) {
     if (connection.get() < 0 || socket_connect(connection.get(), host, port) != 0)
         return kTestNetworkFailure;
     std::string key_file = nvr::device_path(kKeyFilePath);
-    if (p2p_create_keyfile(key_file.c_str()) != 0 ||
-        p2p_cli_switch_keyfile(connection.get(), key_file.c_str()) != 0)
+    if (p2p_create_keyfile(key_file.c_str()) != 0)
+        return kTestKeyFileFailure;
+    int switched = p2p_cli_switch_keyfile(connection.get(), key_file.c_str());
+    if (switched == kP2pConnectionLost)
+        return kTestNetworkFailure;
+    if (switched != 0)
         return kTestKeyFileFailure;
 
     p2p_header header{};

@@ -47,14 +47,14 @@ inline constexpr std::array kDdnsRequest{
 };
 
 // ---- E-mail: the account, then the host name settings kept in the port record ----------------
-// A request needs "smtpPort" and "captureInterval" not negative, "enableTls" 0 to 2 and
-// "enableAttach" 0 or 1.
+// A request needs "smtpPort" a port (1 to 65535), "captureInterval" not negative, "enableTls" 0
+// to 2 and "enableAttach" 0 or 1.
 inline constexpr std::array kEmailAccount{
     JSON_INT_FIELD(email_record, enable, "enable"),
     JSON_TEXT_FIELD(email_record, user_name, "userName"),
     JSON_SECRET_FIELD(email_record, password, "password"),
     JSON_TEXT_FIELD(email_record, smtp_server, "smtpServer"),
-    JSON_INT_FIELD(email_record, smtp_port, "smtpPort").required_in(0, INT_MAX),
+    JSON_INT_FIELD(email_record, smtp_port, "smtpPort").required_in(kFirstPort, kLastPort),
     JSON_TEXT_FIELD(email_record, sender_addr, "senderAddr"),
     JSON_TEXT_FIELD(email_record, sender_name, "senderName"),
     JSON_INT_FIELD(email_record, enable_tls, "enableTls").required_in(0, 2),

@@ -36,8 +36,9 @@ inline constexpr std::array kHoliday{
 // "actionType"}]}], every day and plan present.
 json_object* encode_record_schedule(const void* schedule);
 // The page sends each plan as a positional [start, end, action type]; up to 48 plans a day; a
-// day's action type counts only when the whole day is enabled; a missing time of a present plan
-// is "(null)". -1 when the member is not an array.
+// day's action type counts only when the whole day is enabled. -1 when the member is not an
+// array or a time is not a clock time 00:00 to 24:00 (a missing time of a present plan reads
+// "(null)", which is none); an empty time is a plan not set.
 int decode_record_schedule(json_object* member, void* schedule);
 // A member that must be an array (a channel list): -1 otherwise.
 int decode_id_list(json_object* member, void* present);
@@ -64,7 +65,8 @@ inline constexpr std::array kRecordScheduleRequest{
     JSON_INT_FIELD(record_schedule_request, cnt, "cnt").required_present(),
     JSON_CUSTOM_FIELD(record_schedule_request, chnid, "chnid", nullptr, decode_id_list)
         .required_present(),
-    JSON_INT_FIELD(record_schedule_request, recordplanmode, "recordplanmode"),
+    JSON_INT_FIELD(record_schedule_request, recordplanmode, "recordplanmode")
+        .limited_to(0, kLastRecordMode),
     JSON_CUSTOM_FIELD(record_schedule_request, schedule, "schedule", encode_record_schedule,
                       decode_record_schedule)
         .required_present(),

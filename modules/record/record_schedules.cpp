@@ -31,6 +31,32 @@ void read_day(json_object* object, schedule_day& day) {
         read_schedule_plan(json_array_element(plans, p), day.plans[p], "(null)");
 }
 
+// Every plan's start and end are clock times (or empty: no plan).
+bool has_clock_times(const schedule_record& schedule) {
+    for (const schedule_day& day : schedule.days) {
+        for (const schedule_segment& plan : day.plans) {
+            if (!json_text_has_form(plan.start, JsonTextForm::ClockTime) ||
+                !json_text_has_form(plan.end, JsonTextForm::ClockTime))
+                return false;
+        }
+    }
+    return true;
+}
+
+// "/6041" on one channel, inside the request's transaction: the schedule, and the mode where it
+// differs. 1 when the mode changed, 0 when it was kept, -1 on failure.
+int store_schedule_and_mode(qvdb::txn& t, const record_fields::record_schedule_request& change,
+                            int32_t channel) {
+    record_settings_record settings{};
+    if (t.read(qvdb::kRecordSettings, {channel, 0}, &settings) < 0 ||
+        t.write(qvdb::kRecordSchedule, {channel, 0}, change.schedule) != 0)
+        return -1;
+    if (settings.mode == change.recordplanmode)
+        return 0;
+    settings.mode = change.recordplanmode;
+    return t.write(qvdb::kRecordSettings, {channel, 0}, settings) == 0 ? 1 : -1;
+}
+
 // The last "chnid" entry the batch read (entries past the list read 0), whatever its value:
 // the operation log record names it + 1. 0 for an empty batch.
 int32_t last_listed_channel(json_object* request) {
@@ -58,7 +84,7 @@ int record_fields::decode_record_schedule(json_object* member, void* field) {
     *schedule = schedule_record{};
     for (std::size_t d = 0; d < std::size(schedule->days); ++d)
         read_day(json_array_element(member, d), schedule->days[d]);
-    return 0;
+    return has_clock_times(*schedule) ? 0 : -1;
 }
 
 int record_fields::decode_id_list(json_object* member, void* field) {
@@ -100,17 +126,18 @@ int on_set_record_info(char* text) {
         return 0;
     BatchList channels =
         batch_list(request.get(), "cnt", "chnid", kMaxChannels, MissingEntries::AsZero);
-    std::array<record_settings_record, kMaxChannels> stored{};
-    int count = 0;
-    read_records(kConfigDbPath, stored.data(), &count);
     uint64_t mode_changed = 0;
-    for (int32_t channel : channels.list()) {
-        if (stored[channel].mode != change->recordplanmode)
-            mode_changed |= channel_bit(channel);
-    }
-    copy_record_schedules(kConfigDbPath, &change->schedule, channels.mask);
-    copy_table_column_int(kConfigDbPath, "record", "mode", change->recordplanmode, mode_changed,
-                          "id");
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        mode_changed = 0;
+        for (int32_t channel : channels.list()) {
+            int result = store_schedule_and_mode(t, *change, channel);
+            if (result < 0)
+                return -1;
+            if (result == 1)
+                mode_changed |= channel_bit(channel);
+        }
+        return 0;
+    });
     kRecordLink.tell(record_mode_mask_changed_msg{mode_changed});
     kRecordLink.tell(record_schedule_changed_msg{channels.mask});
     kRecordLink.log_channel(LogOperation::SettingsChanged, LogArea::RecordSchedule,

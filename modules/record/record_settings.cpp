@@ -43,6 +43,34 @@ json_object* checked_mode_elements(json_object* request) {
     return elements;
 }
 
+// "/6045" on one channel, inside the request's transaction: its recording parameters (keeping
+// its mode), the camera's recorded stream and, when the camera accepts it, its ANR flag (the
+// channel then joins the ANR list).
+int store_channel_params(qvdb::txn& t, const record_params_request& change, int32_t channel,
+                         anr_change_msg& anr) {
+    record_settings_record record{};
+    camera_record camera{};
+    if (t.read(qvdb::kRecordSettings, {channel, 0}, &record) < 0 ||
+        t.read(qvdb::kCamera, {channel, 0}, &camera) < 0)
+        return -1;
+    record_settings_record updated = change.params;
+    updated.id = record.id;
+    updated.mode = record.mode;
+    if (t.write(qvdb::kRecordSettings, {channel, 0}, updated) != 0)
+        return -1;
+    const bool stream_changes = camera.record_stream != change.record_stream;
+    const bool anr_changes =
+        camera.anr != change.cam_anr && anr_change_accepted(camera, change.cam_anr);
+    if (!stream_changes && !anr_changes)
+        return 0;
+    camera.record_stream = change.record_stream;
+    if (anr_changes) {
+        camera.anr = change.cam_anr;
+        anr.channels[anr.count++] = channel;
+    }
+    return t.write(qvdb::kCamera, {channel, 0}, camera);
+}
+
 }  // namespace
 
 int check_record_param_info(json_object* request) {
@@ -77,15 +105,19 @@ int on_set_record_mode_info(char* text) {
         answer_text("ERROR");
         return 0;
     }
-    auto records = read_all_channels<record_settings_record>(read_records);
     const int count = static_cast<int>(json_array_size(elements));
-    uint64_t stored = 0;
-    for (int channel = 0; channel < count; ++channel) {
-        records[channel].id = channel;
-        records[channel].mode = json_member_int(json_array_element(elements, channel), "mode");
-        stored |= channel_bit(channel);
-    }
-    write_records(kConfigDbPath, records.data(), kMaxChannels, stored);
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        for (int channel = 0; channel < count; ++channel) {
+            record_settings_record record{};
+            if (t.read(qvdb::kRecordSettings, {channel, 0}, &record) < 0)
+                return -1;
+            record.id = channel;
+            record.mode = json_member_int(json_array_element(elements, channel), "mode");
+            if (t.write(qvdb::kRecordSettings, {channel, 0}, record) != 0)
+                return -1;
+        }
+        return 0;
+    });
     kRecordLink.log(LogOperation::SettingsChanged, LogArea::RecordMode);
     answer_text("OK");
     for (int channel = 0; channel < count; ++channel)
@@ -124,33 +156,20 @@ int on_set_record_param_info(char* text) {
         return 0;
     BatchList channels =
         batch_list(request.get(), "cnt", "chnid", kMaxChannels, MissingEntries::AsZero);
-    auto records = read_all_channels<record_settings_record>(read_records);
-    const auto cameras = read_all_channels<camera_record>(read_cameras);
 
     record_params_changed_msg changed{};
     anr_change_msg anr{};
-    anr.anr = change->cam_anr;
-    uint64_t stream_changed = 0;
-    uint64_t anr_changed = 0;
-    for (int32_t channel : channels.list()) {
-        record_settings_record& record = records[channel];
-        const camera_record& camera = cameras[channel];
-        record_settings_record updated = change->params;
-        updated.id = record.id;
-        updated.mode = record.mode;
-        record = updated;
-        changed.channels[changed.count++] = channel;
-        if (camera.record_stream != change->record_stream)
-            stream_changed |= channel_bit(channel);
-        if (camera.anr != change->cam_anr && anr_change_accepted(camera, change->cam_anr)) {
-            anr.channels[anr.count++] = channel;
-            anr_changed |= channel_bit(channel);
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        changed = record_params_changed_msg{};
+        anr = anr_change_msg{};
+        anr.anr = change->cam_anr;
+        for (int32_t channel : channels.list()) {
+            if (store_channel_params(t, *change, channel, anr) != 0)
+                return -1;
+            changed.channels[changed.count++] = channel;
         }
-    }
-    write_records(kConfigDbPath, records.data(), kMaxChannels, channels.mask);
-    copy_table_column_int(kConfigDbPath, "camera", "anr", change->cam_anr, anr_changed, "id");
-    copy_table_column_int(kConfigDbPath, "camera", "record_stream", change->record_stream,
-                          stream_changed, "id");
+        return 0;
+    });
     kRecordLink.tell(changed);
     kRecordLink.log(LogOperation::SettingsChanged, LogArea::RecordParameters);
     kRecordLink.ask_or_reply_error(anr, kJsonResponse);

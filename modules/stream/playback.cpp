@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "modules/stream/stream_module.h"
 #include "platform/qvdb/qvdb.h"
@@ -24,6 +25,8 @@ struct PlaybackStart {
     bool refused = false;
 };
 PlaybackStart g_start;
+// The local midnight of the day a search looks at: the minute maps of its reply count from it.
+std::time_t g_search_day = 0;
 
 // The sessions a request names: the first `num` ids of its list, at most those present (64).
 // Missing ids are not read as 0: session 0 may be someone else's playback.
@@ -97,6 +100,76 @@ int steer_sessions(const char* text) {
     return 0;
 }
 
+// The local midnight of the day a "%Y-%m-%d %H:%M:%S" text names; 0 for another text.
+std::time_t midnight_of(const char* text) {
+    std::tm local{};
+    if (strptime(text, kTimeFormat, &local) == nullptr)
+        return 0;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    std::time_t midnight = std::mktime(&local);
+    return midnight == static_cast<std::time_t>(-1) ? 0 : midnight;
+}
+
+// The time `minute` minutes into the searched day; the day's last minute as its end, 24:00:00.
+std::string minute_text(int minute, bool day_end) {
+    std::string text = local_time_text(g_search_day + std::time_t{minute} * 60);
+    if (day_end && text.size() == std::strlen("2026-12-07 23:59:00"))
+        text.replace(text.size() - 8, 5, "24:00");
+    return text;
+}
+
+// A minute map as sections: each run of minutes of one record type other than 0, from its first
+// minute to the first minute after it (a run to the day's end ends at 24:00:00).
+void answer_minute_map(int32_t channel, const uint8_t (&minutes)[kMinutesOfADay]) {
+    json_object* sections = json_object_new_array();
+    for (int start = 0; start < kMinutesOfADay;) {
+        int end = start + 1;
+        while (end < kMinutesOfADay && minutes[end] == minutes[start]) ++end;
+        if (minutes[start] != 0) {
+            const bool day_end = end == kMinutesOfADay;
+            json_object* item = json_object_new_object();
+            json_object_object_add(item, "startTime",
+                                   json_object_new_string(minute_text(start, false).c_str()));
+            json_object_object_add(
+                item, "endTime",
+                json_object_new_string(minute_text(day_end ? end - 1 : end, day_end).c_str()));
+            json_object_object_add(item, "recordType", json_object_new_int(minutes[start]));
+            json_array_append(sections, item);
+        }
+        start = end;
+    }
+    const int found = static_cast<int>(json_array_size(sections));
+    JsonPtr answer(json_object_new_object());
+    json_object_object_add(answer.get(), "status",
+                           json_object_new_string(found > 0 ? "OK" : "NO MATCHES"));
+    json_object_object_add(answer.get(), "camId", json_object_new_int(channel));
+    json_object_object_add(answer.get(), "sectionNum", json_object_new_int(found));
+    json_object_object_add(answer.get(), "section", sections);
+    answer_json(answer.get());
+}
+
+// {"status": "OK", <list_key>: [{<time_key>: seconds, "sid"}]} of a reply listing sessions and
+// their times; the JSON error response for a reply without a whole record. True: answered.
+bool answer_session_times(int count, void* payload, const char* list_key, const char* time_key) {
+    if (count < 1)
+        return answer_first_record<session_time>(count, payload, kJsonResponse,
+                                                 [](const session_time&) {});
+    JsonPtr answer(json_object_new_object());
+    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+    json_object* times = json_object_new_array();
+    for (int i = 0; i < count; ++i) {
+        session_time entry = *reply_record<session_time>(count, payload, i);
+        json_object* item = json_object_new_object();
+        json_object_object_add(item, time_key, json_object_new_int64(entry.seconds));
+        json_object_object_add(item, "sid", json_object_new_int(entry.session_id));
+        json_array_append(times, item);
+    }
+    json_object_object_add(answer.get(), list_key, times);
+    answer_json(answer.get());
+    return true;
+}
+
 // A session id, as the text reads with atoi.
 int32_t session_of_text(const char* text) {
     long long value = std::strtoll(text, nullptr, 10);
@@ -129,6 +202,7 @@ int on_search_playback(char* text) {
         tell_sessions<close_playback_msg>(previous);
         kStreamLink.tell(stop_session_stream_msg{request->sid});
     }
+    g_search_day = midnight_of(request->start_time);
     kStreamLink.ask_or_reply_error(search_message(*request), kJsonResponse);
     return 0;
 }
@@ -206,10 +280,10 @@ int on_start_playback_by_mask(char* text) {
         return 0;
     local.tm_isdst = -1;
     std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1))
+    if (seconds <= 0 || seconds > std::numeric_limits<wire_seconds>::max())
         return 0;
     start_playback_by_mask_msg start{};
-    start.play_seconds = static_cast<int32_t>(seconds);
+    start.play_seconds = static_cast<wire_seconds>(seconds);
     std::memcpy(start.play_time, request->play_time, sizeof start.play_time);
     const int32_t masks[] = {request->mask0, request->mask1, request->mask2, request->mask3,
                              request->mask4, request->mask5, request->mask6, request->mask7};
@@ -265,9 +339,9 @@ int on_get_playback_time(char* text) {
     return 0;
 }
 
-// Reply 6153: the play time in seconds; 0 or less (or none) is an error.
+// Replies 6153 and 8102: the play time in seconds; 0 (or none) is an error.
 bool on_get_playback_time_cb(int count, void* payload) {
-    int32_t seconds = reply_first_int(count, payload, 0);
+    wire_seconds seconds = reply_record<wire_seconds>(count, payload, 0).value_or(0);
     if (seconds > 0) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
@@ -278,6 +352,24 @@ bool on_get_playback_time_cb(int count, void* payload) {
         cgi_error_to_webserver(kJsonResponse);
     }
     return true;
+}
+
+// Reply 8116: the play time of each session.
+bool on_get_playback_times_cb(int count, void* payload) {
+    return answer_session_times(count, payload, "curPlayTime", "PlayTime");
+}
+
+// Replies 8101 and 8501: the searched day minute by minute, as sections; the JSON error
+// response for a reply shorter than one map.
+bool on_minute_map_cb(int count, void* payload) {
+    return answer_first_record<minute_map_record>(
+        count, payload, kJsonResponse,
+        [](const minute_map_record& map) { answer_minute_map(map.channel, map.minutes); });
+}
+bool on_short_minute_map_cb(int count, void* payload) {
+    return answer_first_record<short_minute_map_record>(
+        count, payload, kJsonResponse,
+        [](const short_minute_map_record& map) { answer_minute_map(map.channel, map.minutes); });
 }
 
 // "/4003": stops the sessions: each one's stream (ids 0 or more), then the playback, and closes
@@ -394,30 +486,16 @@ bool on_jump_status_cb(int count, void* payload) {
 
 // Reply 8104: the time (seconds) the jump reached.
 bool on_jump_time_cb(int count, void* payload) {
-    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t seconds) {
-        JsonPtr answer(json_object_new_object());
-        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        json_object_object_add(answer.get(), "realJumpTime", json_object_new_int(seconds));
-        answer_json(answer.get());
-    });
+    return answer_first_record<wire_seconds>(
+        count, payload, kJsonResponse, [](wire_seconds seconds) {
+            JsonPtr answer(json_object_new_object());
+            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+            json_object_object_add(answer.get(), "realJumpTime", json_object_new_int64(seconds));
+            answer_json(answer.get());
+        });
 }
 
 // Reply 8115: the time each session reached.
 bool on_jump_times_cb(int count, void* payload) {
-    if (count < 1)
-        return answer_first_record<session_time>(count, payload, kJsonResponse,
-                                                 [](const session_time&) {});
-    JsonPtr answer(json_object_new_object());
-    json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-    json_object* times = json_object_new_array();
-    for (int i = 0; i < count; ++i) {
-        session_time reached = *reply_record<session_time>(count, payload, i);
-        json_object* item = json_object_new_object();
-        json_object_object_add(item, "realJumpTime", json_object_new_int(reached.seconds));
-        json_object_object_add(item, "sid", json_object_new_int(reached.session_id));
-        json_array_append(times, item);
-    }
-    json_object_object_add(answer.get(), "JumpTime", times);
-    answer_json(answer.get());
-    return true;
+    return answer_session_times(count, payload, "JumpTime", "realJumpTime");
 }

@@ -18,14 +18,22 @@ struct reply_form {
 using jump_status_reply = reply_form<jump_playback_msg, 6171, int32_t>;
 using jump_time_reply = reply_form<jump_playback_msg, 8104, int32_t>;
 using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
+using search_sections_reply = reply_form<search_playback_msg, 6159, playback_section>;
+using minute_map_reply = reply_form<search_playback_msg, 8101, minute_map_record>;
+using short_minute_map_reply = reply_form<search_playback_msg, 8501, short_minute_map_record>;
+using play_time_reply = reply_form<playback_time_msg, 6153, int32_t>;
+using play_time_alt_reply = reply_form<playback_time_msg, 8102, int32_t>;
+using play_times_reply = reply_form<playback_time_msg, 8116, session_time>;
 
 #define STREAM_MODULE(REQUEST, REPLY, RELAY)                                                       \
-    REQUEST("/4000", on_search_playback, Post, Playback, stream_fields::kSearchRequest,            \
-            "JSON: {\"status\": \"OK\", \"camId\", \"sectionNum\", \"sid\", \"section\": "         \
-            "[{\"startTime\", \"endTime\", \"recordType\", \"lock\"}]} or {\"status\": \"NO "      \
-            "MATCHES\"}; {status:\"CGI ERROR\"} when the daemon does not answer; no answer for a " \
-            "bad request",                                                                         \
-            close_playback_msg, stop_session_stream_msg, search_playback_msg)                      \
+    REQUEST(                                                                                       \
+        "/4000", on_search_playback, Post, Playback, stream_fields::kSearchRequest,                \
+        "JSON: {\"status\": \"OK\", \"camId\", \"sectionNum\", \"sid\", \"section\": "             \
+        "[{\"startTime\", \"endTime\", \"recordType\", \"lock\"}]} or {\"status\": \"NO "          \
+        "MATCHES\"}; a minute map of the day: {\"status\", \"camId\", \"sectionNum\", "            \
+        "\"section\": [{\"startTime\", \"endTime\", \"recordType\"}]}; {status:\"CGI ERROR\"} "    \
+        "when the daemon does not answer; no answer for a bad request",                            \
+        close_playback_msg, stop_session_stream_msg, search_playback_msg)                          \
     REQUEST("/4001", on_start_playback, Post, Playback, stream_fields::kStartRequest,              \
             "JSON: {\"sessionId\", \"sourcePath\", \"port\", \"status\": \"OK\", "                 \
             "\"realPlayTime\", \"external_port\", \"external_http_port\", \"ddns_port\", "         \
@@ -33,7 +41,8 @@ using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
             "not answer; no answer for a bad request",                                             \
             start_playback_msg, playback_stream_msg, op_log_msg)                                   \
     REQUEST("/4002", on_get_playback_time, Get, Playback, kNoFields,                               \
-            "the text is a session id. JSON: {\"status\": \"OK\", \"curPlayTime\"}, or "           \
+            "the text is a session id. JSON: {\"status\": \"OK\", \"curPlayTime\"} or "            \
+            "{\"status\": \"OK\", \"curPlayTime\": [{\"PlayTime\", \"sid\"}]}, or "                \
             "{status:\"CGI ERROR\"}",                                                              \
             playback_time_msg)                                                                     \
     REQUEST("/4003", on_stop_playback, Post, Playback, stream_fields::kStopRequest,                \
@@ -111,12 +120,16 @@ using jump_times_reply = reply_form<jump_playback_msg, 8115, session_time>;
           stream_fields::kTranscodingStateRequest, stream_fields::kTranscodingAnswer, Json)        \
     RELAY("/3004", on_get_stream_busy, LiveView, stream_busy_msg, kNoFields,                       \
           stream_fields::kStreamBusyAnswer, Json)                                                  \
-    REPLY(search_playback_msg, on_search_playback_cb)                                              \
+    REPLY(search_sections_reply, on_search_playback_cb)                                            \
+    REPLY(minute_map_reply, on_minute_map_cb)                                                      \
+    REPLY(short_minute_map_reply, on_short_minute_map_cb)                                          \
     REPLY(search_playback_page_msg, on_search_playback_cb)                                         \
     REPLY(start_playback_msg, on_start_playback_cb)                                                \
     REPLY(start_playback_by_mask_msg, on_start_playback_by_mask_cb)                                \
     REPLY(playback_stream_msg, on_playback_stream_cb)                                              \
-    REPLY(playback_time_msg, on_get_playback_time_cb)                                              \
+    REPLY(play_time_reply, on_get_playback_time_cb)                                                \
+    REPLY(play_time_alt_reply, on_get_playback_time_cb)                                            \
+    REPLY(play_times_reply, on_get_playback_times_cb)                                              \
     REPLY(jump_status_reply, on_jump_status_cb)                                                    \
     REPLY(jump_time_reply, on_jump_time_cb)                                                        \
     REPLY(jump_times_reply, on_jump_times_cb)                                                      \

@@ -66,13 +66,19 @@ inline constexpr std::array kMotionPage{
     EVENT_PAGE_PTZ_MOVES(motion_page, "ptzParams"),
 };
 
-// "/6012": every member required; enable may be 2; numbers are not negative. The motion table
-// keeps 367 characters, the triggered channels 64.
+// The cameras' motion sensitivity runs from 0 to 100.
+inline constexpr int kMaxSensitivity = 100;
+
+// "/6012": every member required; enable may be 2; numbers are not negative, the sensitivity at
+// most 100. The motion table keeps 367 characters; the triggered channels are a channel
+// selection ("0" and "1", at most 64).
 inline constexpr std::array kMotionSetRequest{
     JSON_INT_FIELD(motion_record, chnid, "camId").required_in(0, kChannelCount - 1),
     JSON_INT_FIELD(motion_record, enable, "enable").required_in(0, 2),
-    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity").required_in(0, INT_MAX),
-    JSON_TEXT_FIELD(motion_record, tri_channels, "triChannels").required_present(),
+    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity").required_in(0, kMaxSensitivity),
+    JSON_TEXT_FIELD(motion_record, tri_channels, "triChannels")
+        .required_present()
+        .in_form(JsonTextForm::ChannelSelection),
     JSON_INT_FIELD(motion_record, tri_alarms, "triAlarms").required_in(0, INT_MAX),
     JSON_INT_FIELD(motion_record, interval, "interval").required_in(0, INT_MAX),
     JSON_TEXT_FIELD(motion_record, motion_table, "motionTable").required_present(),
@@ -82,7 +88,7 @@ inline constexpr std::array kMotionSetRequest{
 // "/6113": the members set on the stored record (absent ones read 0), with "schedule".
 inline constexpr std::array kMotionAndScheduleRequest{
     within(JSON_INT_FIELD(motion_record, chnid, "camId"), 0, kChannelCount - 1),
-    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity"),
+    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity").limited_to(0, kMaxSensitivity),
     JSON_INT_FIELD(motion_record, enable_qv, "enableQV"),
     JSON_INT_FIELD(motion_record, enable, "enable"),
     JSON_INT_FIELD(motion_record, tri_alarms, "triAlarms"),
@@ -92,8 +98,9 @@ inline constexpr std::array kMotionAndScheduleRequest{
 // "/6114": the members set on the stored record (absent ones read 0 or "(null)").
 inline constexpr std::array kMotionUpdateRequest{
     within(JSON_INT_FIELD(motion_record, chnid, "camId"), 0, kChannelCount - 1),
-    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity"),
-    JSON_TEXT_FIELD(motion_record, tri_channels, "triChannels"),
+    JSON_INT_FIELD(motion_record, sensitivity, "sensitivity").limited_to(0, kMaxSensitivity),
+    JSON_TEXT_FIELD(motion_record, tri_channels, "triChannels")
+        .in_form(JsonTextForm::ChannelSelection),
     JSON_INT_FIELD(motion_record, tri_alarms, "triAlarms"),
     JSON_INT_FIELD(motion_record, interval, "interval"),
     JSON_INT_FIELD(motion_record, enable_qv, "enableQV"),

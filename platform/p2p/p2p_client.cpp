@@ -279,8 +279,10 @@ int p2p_cli_switch_keyfile(int sock, const char* path) {
         return -1;
     ssize_t got = read(fd, frame + sizeof kKeyFrameTag, kKeySize);
     close(fd);
-    if (got != kKeySize || !send_frame(sock, frame, sizeof frame))
+    if (got != kKeySize)
         return -1;
+    if (!send_frame(sock, frame, sizeof frame))
+        return kP2pConnectionLost;
     set_sealed(sock, true);
     return 0;
 }

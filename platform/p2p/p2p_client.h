@@ -36,7 +36,10 @@ int socket_connect(int sock, const char* host, int port);
 void socket_destroy(int sock);
 // Writes a new session key file (owner-only) at the path. 0 or -1.
 int p2p_create_keyfile(const char* path);
-// Announces the key file's session to the service: later bodies are sealed. 0 or -1.
+// Announces the key file's session to the service: later bodies are sealed. 0; -1 when the key
+// file cannot be read; kP2pConnectionLost when the service cannot be told (it closed the
+// connection).
+constexpr int kP2pConnectionLost = -2;
 int p2p_cli_switch_keyfile(int sock, const char* path);
 // Sends one frame holding the data (sealed once a key is switched in): the bytes of the data
 // sent, or -1.

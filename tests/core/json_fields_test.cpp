@@ -186,6 +186,69 @@ INSTANTIATE_TEST_SUITE_P(
                       // optional rows without a range never fail
                       CheckCase{R"({"count": 1, "label": "x", "level": "abc"})", 0}));
 
+struct FormCase {
+    const char* text;
+    JsonTextForm form;
+    bool valid;
+};
+
+class JsonTextForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(JsonTextForms, TellTheValuesTheHostCanApply) {
+    const FormCase& c = GetParam();
+    EXPECT_EQ(json_text_has_form(c.text, c.form), c.valid)
+        << '"' << c.text << "\" as " << json_text_form_name(c.form);
+}
+
+using F = JsonTextForm;
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonTextForms,
+    ::testing::Values(
+        FormCase{"", F::Ipv4Address, true}, FormCase{"192.0.2.1", F::Ipv4Address, true},
+        FormCase{"abc", F::Ipv4Address, false}, FormCase{"192.0.2.256", F::Ipv4Address, false},
+        FormCase{"192.0.2", F::Ipv4Address, false}, FormCase{" 192.0.2.1", F::Ipv4Address, false},
+        FormCase{"::1", F::Ipv4Address, false}, FormCase{"255.255.255.0", F::Ipv4Netmask, true},
+        FormCase{"255.255.255.255", F::Ipv4Netmask, true},
+        FormCase{"128.0.0.0", F::Ipv4Netmask, true}, FormCase{"0.0.0.0", F::Ipv4Netmask, false},
+        FormCase{"255.0.255.0", F::Ipv4Netmask, false},
+        FormCase{"999.1.1.1", F::Ipv4Netmask, false},
+        FormCase{"0.255.255.255", F::Ipv4Netmask, false},
+        FormCase{"2001:db8::1", F::Ipv6Address, true},
+        FormCase{"2001:db8::g", F::Ipv6Address, false}, FormCase{"0", F::Ipv6Prefix, true},
+        FormCase{"128", F::Ipv6Prefix, true}, FormCase{"129", F::Ipv6Prefix, false},
+        FormCase{"6 4", F::Ipv6Prefix, false}, FormCase{"0064", F::Ipv6Prefix, false},
+        FormCase{"00:00", F::ClockTime, true}, FormCase{"8:30", F::ClockTime, true},
+        FormCase{"23:59", F::ClockTime, true}, FormCase{"24:00", F::ClockTime, true},
+        FormCase{"24:01", F::ClockTime, false}, FormCase{"25:99", F::ClockTime, false},
+        FormCase{"12:60", F::ClockTime, false}, FormCase{"12:5", F::ClockTime, false},
+        FormCase{"123:00", F::ClockTime, false}, FormCase{":00", F::ClockTime, false},
+        FormCase{"12:00:00", F::ClockTime, false}, FormCase{"(null)", F::ClockTime, false},
+        FormCase{"+1:00", F::ClockTime, false}, FormCase{"0101", F::ChannelSelection, true},
+        FormCase{"1111111111111111111111111111111111111111111111111111111111111111",
+                 F::ChannelSelection, true},
+        FormCase{"11111111111111111111111111111111111111111111111111111111111111111",
+                 F::ChannelSelection, false},
+        FormCase{"xyz", F::ChannelSelection, false}, FormCase{"0120", F::ChannelSelection, false},
+        FormCase{"anything", F::Any, true}));
+
+struct network_sample {
+    char address[16];
+    int32_t mtu;
+};
+constexpr std::array kAddressMtu{
+    JSON_TEXT_FIELD(network_sample, address, "ip").in_form(JsonTextForm::Ipv4Address),
+    JSON_INT_FIELD(network_sample, mtu, "mtu").limited_to(68, 1500),
+};
+
+TEST(JsonCheck, FormsAndLimitsApplyToPresentMembersOnly) {
+    EXPECT_EQ(json_check_fields(parse("{}").get(), kAddressMtu), 0);
+    EXPECT_EQ(json_check_fields(parse(R"({"ip": "", "mtu": 68})").get(), kAddressMtu), 0);
+    EXPECT_EQ(json_check_fields(parse(R"({"ip": "abc"})").get(), kAddressMtu), -1);
+    EXPECT_EQ(json_check_fields(parse(R"({"ip": 5})").get(), kAddressMtu), -1);
+    EXPECT_EQ(json_check_fields(parse(R"({"mtu": 0})").get(), kAddressMtu), -1);
+    EXPECT_EQ(json_check_fields(parse(R"({"mtu": 1501})").get(), kAddressMtu), -1);
+}
+
 TEST(JsonMember, TextOfAnAbsentMemberOrObjectIsNullRendering) {
     char text[4];
     json_member_text(nullptr, "x", text, sizeof text);

@@ -15,7 +15,7 @@ build_dir=$(cd "$1" && pwd) || exit 2
 seconds=$2
 seeds_dir=$(cd "$(dirname "$0")" && pwd)/seeds
 targets=(fuzz_multipart fuzz_cookie fuzz_request_text fuzz_json_shapes fuzz_schedule_codec
-         fuzz_action_codecs)
+         fuzz_action_codecs fuzz_dispatch)
 
 work_dir="$build_dir/fuzz-work"
 mkdir -p "$work_dir/tmp" "$work_dir/artifacts"

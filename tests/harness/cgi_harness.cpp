@@ -308,7 +308,9 @@ std::vector<std::string> launch_command(const std::string& program,
     return command;
 }
 
-CgiResult run_executable(const CgiRequest& request, const std::string& root) {
+namespace {
+
+Environment request_environment(const CgiRequest& request, const std::string& root) {
     Environment environment = base_environment(root);
     environment.set("REQUEST_METHOD", request.method);
     environment.set_if_given("PATH_INFO", request.path_info);
@@ -321,6 +323,37 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root) {
     environment.set_if_given("REMOTE_ADDR", request.remote_addr);
     environment.set_if_given("HTTP_HOST", request.http_host);
     for (const auto& [name, value] : request.extra_env) environment.set(name, value);
+    return environment;
+}
+
+}  // namespace
+
+pid_t start_executable(const CgiRequest& request, const std::string& root) {
+    Environment environment = request_environment(request, root);
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
+    ArgumentVector command(launch_command(program, request.arguments));
+    Pipe in;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+                    environment.block()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    in.close_read();
+    // The body fits the pipe: the write never waits for the child.
+    if (pid > 0 && !request.body.empty())
+        (void)!::write(in.write_end, request.body.data(), request.body.size());
+    return pid;
+}
+
+CgiResult run_executable(const CgiRequest& request, const std::string& root) {
+    Environment environment = request_environment(request, root);
 
     // A child that exits before reading its whole body must not end the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);

@@ -181,6 +181,11 @@ class StandinProcess {
 // (a run that hangs is killed and reported as a failure).
 CgiResult run_executable(const CgiRequest& request, const std::string& root);
 
+// Starts the executable with the request's CGI environment and its body (at most a pipe's
+// buffer, 64 KB) on standard input, its output discarded, and returns its process id (-1 when it
+// cannot start): the caller ends it or waits for it (a test that kills writers mid-change).
+pid_t start_executable(const CgiRequest& request, const std::string& root);
+
 // Path of the nvr.cgi built with the tests.
 const char* built_cgi_path();
 

@@ -78,6 +78,10 @@ std::string field_text(const JsonField& field) {
         text << (field.non_empty ? " required, not empty" : " required");
     if (field.type == JsonFieldType::Int)
         text << range_text(field.min, field.max);
+    if (field.below_parameter)
+        text << " below \"" << field.below_parameter << "\"";
+    if (field.type == JsonFieldType::Text && field.form != JsonTextForm::Any)
+        text << " " << json_text_form_name(field.form);
     return text.str();
 }
 

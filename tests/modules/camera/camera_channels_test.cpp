@@ -415,6 +415,10 @@ TEST_F(CameraTest, TransportStoresThreeFieldsOnTheNamedChannel) {
 // Refused requests: no answer (or the JSON error where the page reads one), nothing stored,
 // nothing sent.
 const RequestCase kRefusedCameraRequests[] = {
+    {"AddLastChannelOf8", "/2004", camera_json(R"("id": 7)"), text_answer("OK"), "",
+     "set-param max_cameras 8"},
+    {"AddLastChannelOf64", "/2004", camera_json(R"("id": 63)"), text_answer("OK"), "",
+     "set-param max_cameras 64"},
     {"AddChannel64", "/2004", camera_json(R"("id": 64)"), ""},
     {"AddChannelMinus1", "/2004", camera_json(R"("id": -1)"), ""},
     {"AddNoId", "/2004", R"({"name": "n", "enable": 1, "camProtocol": 7, "transmitProtocol": 0})",
@@ -430,6 +434,11 @@ const RequestCase kRefusedCameraRequests[] = {
          "transmitProtocol": 0})",
      ""},
     {"AddNegativePort", "/2004", camera_json(R"("managePort": -1)"), ""},
+    // a channel the recorder does not have ("max_cameras", 32 when not set)
+    {"AddChannel40OfDefault32", "/2004", camera_json(R"("id": 40)"), ""},
+    {"AddChannel32OfDefault32", "/2004", camera_json(R"("id": 32)"), ""},
+    {"AddChannel8Of8", "/2004", camera_json(R"("id": 8)"), "", "", "set-param max_cameras 8"},
+    {"EditChannel16Of16", "/2003", camera_json(R"("id": 16)"), "", "", "set-param max_cameras 16"},
     {"AddNotJson", "/2004", "id=5", ""},
     {"EditChannel64", "/2003", camera_json(R"("id": 64)"), ""},
     {"EditNoTransport", "/2003", R"({"id": 1, "name": "n", "enable": 1, "camProtocol": 7})", ""},

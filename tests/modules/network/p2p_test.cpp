@@ -21,7 +21,7 @@ namespace {
 using modtest::PrintTo;
 
 // What the service stand-in does with the one connection it takes.
-enum class ServiceReply { Registers, Refuses, OddStatus, Silent };
+enum class ServiceReply { Registers, Refuses, OddStatus, Silent, ClosesAtOnce };
 
 // What it received of a registration.
 struct Received {
@@ -67,6 +67,12 @@ class P2pServiceStandin {
         UniqueFd connection(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.valid())
             return;
+        if (reply_ == ServiceReply::ClosesAtOnce) {
+            // A reset, not an orderly close: the client's next send fails.
+            linger reset{1, 0};
+            setsockopt(connection.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            return;
+        }
         received_.keyed = p2p_accept_keyfile(connection.get()) == 0;
         std::vector<uint8_t> body(1024);
         if (!received_.keyed || p2p_recv(connection.get(), &received_.header,
@@ -174,6 +180,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, P2pServiceAnswers,
                                            // the client gives up after its receive limit
                                            ServiceCase{"Silent", ServiceReply::Silent, "3"}),
                          [](const auto& info) { return info.param.name; });
+
+// A service that resets the connection as soon as it takes it: a network failure (3), whichever
+// send of the client meets the reset, never a key file failure (4).
+TEST_F(P2pTest, ServiceThatClosesAtOnceIsANetworkFailure) {
+    P2pServiceStandin service(ServiceReply::ClosesAtOnce, "");
+    point_at(service.port());
+    EXPECT_EQ(test_p2p(), text_answer("3"));
+    EXPECT_FALSE(service.received().keyed);
+    EXPECT_TRUE(sent_messages().empty());
+}
 
 TEST_F(P2pTest, NoServiceListening) {
     int port = 0;

@@ -199,6 +199,12 @@ const RequestCase kPortRequests[] = {
     // Refused requests: no answer, nothing stored or sent.
     {"SshSwitchTwo", "/7051", port_request(R"("enableSsh": 2)"), ""},
     {"SshPortNegative", "/7051", port_request(R"("sshPort": -1)"), ""},
+    {"SshPortZero", "/7051", port_request(R"("sshPort": 0)"), ""},
+    {"HttpPortAbove65535", "/7051", port_request(R"("httpPort": 65536)"), ""},
+    {"RtspPortZero", "/7051", port_request(R"("rtspPort": 0)"), ""},
+    {"ServicePortAbove65535", "/7051", port_request(R"("servicePort": 70000)"), ""},
+    {"HttpsPortZero", "/7051", port_request(R"("httpsPort": 0)"), ""},
+    {"LastPort", "/7051", port_request(R"("httpPort": 65535, "httpsPort": 1)"), text_answer("OK")},
     {"NoServicePort", "/7051",
      R"({"enableSsh": 1, "sshPort": 22, "httpPort": 80, "rtspPort": 554, "enableMsg": 1})", ""},
     {"PushSwitchNegative", "/7051", port_request(R"("enableMsg": -1)"), ""},

@@ -179,6 +179,8 @@ const RequestCase kRemoteServiceRequests[] = {
     {"EmailTlsTwo", "/7031", email_with(R"("enableTls": 2)"), text_answer("OK")},
     {"EmailAttachTwo", "/7031", email_with(R"("enableAttach": 2)"), ""},
     {"EmailPortNegative", "/7031", email_with(R"("smtpPort": -25)"), ""},
+    {"EmailPortZero", "/7031", email_with(R"("smtpPort": 0)"), ""},
+    {"EmailPortAbove65535", "/7031", email_with(R"("smtpPort": 65536)"), ""},
     {"EmailNoInterval", "/7031", R"({"smtpPort": 25, "enableTls": 0, "enableAttach": 0})", ""},
     {"EmailNotJson", "/7031", "{smtpPort: 25", ""},
     {"TestMailRefused", "/7032", "", text_answer("ERROR"), "3409 int=1\n"},

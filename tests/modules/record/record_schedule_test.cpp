@@ -53,6 +53,11 @@ const std::string kWorkdays =
     R"([{"wholedayEnable": 1, "wholedayActionType": 2, "plans": []},)"
     R"( {"wholedayEnable": 0, "plans": [["08:00", "12:00", 1], ["13:00", "18:00", 3]]}])";
 
+// A schedule of one day with one plan.
+std::string one_plan(const std::string& start, const std::string& end) {
+    return R"([{"wholedayEnable": 0, "plans": [[")" + start + R"(", ")" + end + R"(", 1]]}])";
+}
+
 TEST_F(RecordScheduleTest, NewDeviceAnswersEightDaysOf48EmptyPlans) {
     std::string empty_plan = R"({"startTime": "", "endTime": "", "actionType": 0})";
     std::string plans = empty_plan;
@@ -152,12 +157,11 @@ TEST_F(RecordScheduleTest, ModeAlreadyStoredIsCopiedButNotChanged) {
 
 TEST_F(RecordScheduleTest, MalformedDaysAndPlansAreReadAsFarAsTheyGo) {
     std::string forty_nine;
-    for (int p = 0; p < 49; ++p) forty_nine += (p ? ", " : "") + std::string(R"(["a", "b", 1])");
+    for (int p = 0; p < 49; ++p)
+        forty_nine += (p ? ", " : "") + std::string(R"(["06:00", "07:00", 1])");
     std::string days =
-        R"([{"wholedayEnable": 0, "wholedayActionType": 5, "plans": [["s", "e", 1], {"x": 1},)"
-        R"( ["only"], 7, [")" +
-        std::string(40, 't') +
-        R"(", "end", "3"], null, [1, 2]]},)"
+        R"([{"wholedayEnable": 0, "wholedayActionType": 5, "plans": [["08:00", "09:00", 1],)"
+        R"( {"x": 1}, ["", ""], 7, ["12:00", "24:00", "3"], null, ["0:00", "1:30"]]},)"
         R"( 5,)"
         R"( {"wholedayEnable": 1, "wholedayActionType": 4, "plans": "none"},)"
         R"( {"plans": [)" +
@@ -165,19 +169,19 @@ TEST_F(RecordScheduleTest, MalformedDaysAndPlansAreReadAsFarAsTheyGo) {
     ASSERT_EQ(post("/6041", set_request(1, ids("2"), 0, days)).out, text_answer("OK"));
     JsonPtr answer = schedule_of(2);
     EXPECT_EQ(day(answer.get(), 0), "0|0|48");  // no whole-day action without whole-day enable
-    EXPECT_EQ(plan(answer.get(), 0, 0), "s|e|1");
-    EXPECT_EQ(plan(answer.get(), 0, 1), "||0");            // a plan that is not an array
-    EXPECT_EQ(plan(answer.get(), 0, 2), "only|(null)|0");  // values missing
-    EXPECT_EQ(plan(answer.get(), 0, 3), "||0");            // a number
-    EXPECT_EQ(plan(answer.get(), 0, 4), std::string(31, 't') + "|end|3");
-    EXPECT_EQ(plan(answer.get(), 0, 5), "||0");  // a null plan
-    EXPECT_EQ(plan(answer.get(), 0, 6), "1|2|0");
-    EXPECT_EQ(day(answer.get(), 1), "0|0|48");  // a day that is not an object
+    EXPECT_EQ(plan(answer.get(), 0, 0), "08:00|09:00|1");
+    EXPECT_EQ(plan(answer.get(), 0, 1), "||0");  // a plan that is not an array
+    EXPECT_EQ(plan(answer.get(), 0, 2), "||0");  // a plan not set
+    EXPECT_EQ(plan(answer.get(), 0, 3), "||0");  // a number
+    EXPECT_EQ(plan(answer.get(), 0, 4), "12:00|24:00|3");
+    EXPECT_EQ(plan(answer.get(), 0, 5), "||0");          // a null plan
+    EXPECT_EQ(plan(answer.get(), 0, 6), "0:00|1:30|0");  // no action type
+    EXPECT_EQ(day(answer.get(), 1), "0|0|48");           // a day that is not an object
     EXPECT_EQ(plan(answer.get(), 1, 0), "||0");
     EXPECT_EQ(day(answer.get(), 2), "1|4|48");
     EXPECT_EQ(plan(answer.get(), 2, 0), "||0");
-    EXPECT_EQ(plan(answer.get(), 3, 47), "a|b|1");  // 48 of 49 plans
-    EXPECT_EQ(plan(answer.get(), 4, 0), "||0");     // days past the list
+    EXPECT_EQ(plan(answer.get(), 3, 47), "06:00|07:00|1");  // 48 of 49 plans
+    EXPECT_EQ(plan(answer.get(), 4, 0), "||0");             // days past the list
 }
 
 const RequestCase kRefusedSchedules[] = {
@@ -188,6 +192,21 @@ const RequestCase kRefusedSchedules[] = {
     {"NoChannels", "/6041", R"({"cnt": 1, "recordplanmode": 1, "schedule": []})", ""},
     {"ChannelsNotAList", "/6041", R"({"cnt": 1, "chnid": 1, "schedule": []})", ""},
     {"NotJson", "/6041", "cnt=1", ""},
+    // Times the recorder cannot apply, and a recording mode it does not have.
+    {"TimePast24", "/6041", set_request(1, ids("1"), 1, one_plan("25:99", "26:00")), ""},
+    {"TimeMinutes60", "/6041", set_request(1, ids("1"), 1, one_plan("08:00", "08:60")), ""},
+    {"TimeAfterMidnight", "/6041", set_request(1, ids("1"), 1, one_plan("08:00", "24:01")), ""},
+    {"TimeText", "/6041", set_request(1, ids("1"), 1, one_plan("noon", "18:00")), ""},
+    {"TimeWithoutColon", "/6041", set_request(1, ids("1"), 1, one_plan("0800", "18:00")), ""},
+    {"TimeSeconds", "/6041", set_request(1, ids("1"), 1, one_plan("08:00:00", "18:00")), ""},
+    {"TimeNegative", "/6041", set_request(1, ids("1"), 1, one_plan("-1:00", "18:00")), ""},
+    {"TimeLong", "/6041", set_request(1, ids("1"), 1, one_plan(std::string(40, '1'), "18:00")), ""},
+    {"TimeANumber", "/6041", set_request(1, ids("1"), 1, R"([{"plans": [[1, 2]]}])"), ""},
+    {"PlanWithoutEnd", "/6041", set_request(1, ids("1"), 1, R"([{"plans": [["08:00"]]}])"), ""},
+    {"ModeThree", "/6041", set_request(1, ids("1"), 3, kWorkdays), ""},
+    {"ModeNegative", "/6041", set_request(1, ids("1"), -1, kWorkdays), ""},
+    {"WholeDay", "/6041", set_request(1, ids("1"), 2, one_plan("00:00", "24:00")),
+     text_answer("OK")},
     {"Empty", "/6041", "", ""},
     {"GetChannel64", "/6040", "64", ""},
     {"GetChannelMinus1", "/6040", "-1", ""},

@@ -171,7 +171,7 @@ TEST_F(PlaybackTest, StartByMasksTakesTheSessionOfTheReply) {
     std::tm local{};
     strptime("2026-12-07 10:00:00", "%Y-%m-%d %H:%M:%S", &local);
     local.tm_isdst = -1;
-    EXPECT_EQ(start.play_seconds, int32_t(std::mktime(&local)));
+    EXPECT_EQ(start.play_seconds, wire_seconds(std::mktime(&local)));
     EXPECT_EQ(start.masks[0], 5);
     EXPECT_EQ(start.masks[7], -1);
     EXPECT_EQ(sent[1].int32_at(0), 1);
@@ -326,6 +326,74 @@ INSTANTIATE_TEST_SUITE_P(
         JumpReplyCase{"Silent", "1171 silent\n", std::string(kJsonError)},
         JumpReplyCase{"OtherReplyType", "1171 reply=6172 int=0\n", std::string(kJsonError)}),
     [](const auto& info) { return info.param.name; });
+
+// "/4002": the daemon answers the play time in one of three forms; the second form carries the
+// session's time as the first does.
+TEST_F(PlaybackTest, PlayTimeInTheSecondForm) {
+    ASSERT_EQ(post("/4001", kStart).out.substr(0, kJsonHeader.size()), kJsonHeader);
+    set_standin_rules("1153 reply=8102\n");
+    EXPECT_EQ(
+        get("/4002", "7").out,
+        json_answer(json_c_text(R"({"status": "OK", "curPlayTime": "2026-12-07 10:00:00"})")));
+}
+
+const RequestCase kPlayTimeReplies[] = {
+    {"SecondFormNoTime", "/4002", "7", json_answer(kJsonError), "1153 reply=8102 int=0\n"},
+    {"SecondFormEmpty", "/4002", "7", json_answer(kJsonError), "1153 reply=8102 payload=\n"},
+    {"TimesOfSessions", "/4002", "7",
+     json_answer(json_c_text(R"({"status": "OK", "curPlayTime": [{"PlayTime": 100, "sid": 7},)"
+                             R"( {"PlayTime": 3000000000, "sid": 8}]})")),
+     "1153 reply=8116 int=7,100,8,-1294967296\n"},
+    {"TimesEmpty", "/4002", "7", json_answer(kJsonError), "1153 reply=8116 payload=\n"},
+    {"TimesShort", "/4002", "7", json_answer(kJsonError), "1153 reply=8116 int=7\n"},
+};
+INSTANTIATE_TEST_SUITE_P(PlayTime, RequestCases, ::testing::ValuesIn(kPlayTimeReplies), case_name);
+
+// A minute map of the searched day with the given runs [first, last] of a record type.
+struct MinuteRun {
+    int first;
+    int last;
+    uint8_t type;
+};
+template <typename Map>
+std::string minute_map_rule(int reply, int32_t channel, std::initializer_list<MinuteRun> runs) {
+    Map map{};
+    map.channel = channel;
+    for (const MinuteRun& run : runs) {
+        for (int minute = run.first; minute <= run.last; ++minute) map.minutes[minute] = run.type;
+    }
+    return "1159 reply=" + std::to_string(reply) + " payload=" + hex_payload(map) + "\n";
+}
+
+const std::string kSearchOfADay =
+    R"({"channelId": 2, "sid": -1, "streamType": 0, "time": "2026-12-07 08:00:00",)"
+    R"( "endTime": "2026-12-07 23:59:59"})";
+
+const RequestCase kMinuteMaps[] = {
+    {"Runs", "/4000", kSearchOfADay,
+     json_answer(json_c_text(
+         R"({"status": "OK", "camId": 2, "sectionNum": 3, "section": [)"
+         R"({"startTime": "2026-12-07 00:00:00", "endTime": "2026-12-07 01:30:00", "recordType": 1},)"
+         R"( {"startTime": "2026-12-07 01:30:00", "endTime": "2026-12-07 02:00:00", "recordType": 4},)"
+         R"( {"startTime": "2026-12-07 12:00:00", "endTime": "2026-12-07 24:00:00",)"
+         R"( "recordType": 2}]})")),
+     minute_map_rule<minute_map_record>(8101, 2, {{0, 89, 1}, {90, 119, 4}, {720, 1439, 2}})},
+    {"ShortForm", "/4000", kSearchOfADay,
+     json_answer(
+         json_c_text(R"({"status": "OK", "camId": 5, "sectionNum": 1, "section": [)"
+                     R"({"startTime": "2026-12-07 23:59:00", "endTime": "2026-12-07 24:00:00",)"
+                     R"( "recordType": 8}]})")),
+     minute_map_rule<short_minute_map_record>(8501, 5, {{1439, 1439, 8}})},
+    {"NothingRecorded", "/4000", kSearchOfADay,
+     json_answer(
+         json_c_text(R"({"status": "NO MATCHES", "camId": 2, "sectionNum": 0, "section": []})")),
+     minute_map_rule<minute_map_record>(8101, 2, {})},
+    {"ShorterThanAMap", "/4000", kSearchOfADay, json_answer(kJsonError),
+     "1159 reply=8101 zeros=1448\n"},
+    {"ShortFormEmpty", "/4000", kSearchOfADay, json_answer(kJsonError),
+     "1159 reply=8501 payload=\n"},
+};
+INSTANTIATE_TEST_SUITE_P(MinuteMap, RequestCases, ::testing::ValuesIn(kMinuteMaps), case_name);
 
 }  // namespace
 }  // namespace modtest

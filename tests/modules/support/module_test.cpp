@@ -1,7 +1,11 @@
 #include "tests/modules/support/module_test.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "modules/module_tables.h"
@@ -186,7 +190,29 @@ CgiResult ModuleTest::request(const std::string& path, const std::string& text,
     return post(path, text, cookie);
 }
 
+namespace {
+
+// With NVR_FUZZ_SEED_FOLDER set, every request a module test runs becomes a seed of the
+// whole-dispatch fuzz target: the id, a NUL byte, the request text, a NUL byte (the daemon link
+// then answers each message with its declared reply, whole records of zeros).
+void keep_as_fuzz_seed(const CgiRequest& request) {
+    const char* folder = std::getenv("NVR_FUZZ_SEED_FOLDER");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    const std::string& text = request.method == "POST" ? request.body : request.query_string;
+    std::string seed = request.path_info + std::string(1, '\0') + text + std::string(1, '\0');
+    std::string name = request.path_info.substr(1);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "-%016zx", std::hash<std::string>{}(seed));
+    std::ofstream(std::string(folder) + "/" + name + hash, std::ios::binary) << seed;
+}
+
+}  // namespace
+
 CgiResult ModuleTest::run(const CgiRequest& request) {
+    keep_as_fuzz_seed(request);
     CgiResult result = run_cgi(request);
     const RequestInfo* info = find_request_info(request.path_info.c_str());
     for (const DaemonMessage& message : daemon_messages()) {

@@ -3,9 +3,15 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 // Runs a program with an argument vector (argv[0] is the program path, null-terminated), no
-// shell; 0 when it exits with status 0, else -1.
+// shell, its standard input and output on /dev/null (standard output is the answer); 0 when it
+// exits with status 0, else -1.
 int run_program(const char* const argv[]);
+// The path to run one of the recorder's own tools by ("qvprofile"): its name, found through
+// PATH, on the recorder; in the development build the tool built beside this executable.
+std::string tool_program(const char* name);
 // Opens (creating it) and exclusively locks a whole file, waiting for the lock: a descriptor or
 // -1. file_unlock releases and closes it.
 int file_lock(const char* path);

@@ -5,8 +5,8 @@
 
 #include "platform/qvsock/qv_sock.h"
 
-// Set to 0 by every cgi_start_ipc; a reply callback sets it (usually to 1) once it has written
-// the response. Read by the handler after cgi_start_ipc returns.
+// Set to 0 by every cgi_start_ipc; the module's reply dispatcher sets it to 1 once a reply
+// callback has written the response. Read by the handler after cgi_start_ipc returns.
 extern std::atomic<int> g_callback_done;
 
 // Sends one message and, unless nowait is exactly 1, waits for the reply callback for the

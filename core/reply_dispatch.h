@@ -16,7 +16,11 @@
 #include "core/response.h"
 #include "platform/qvsock/qv_sock.h"
 
-using ReplyCallback = void (*)(int count, void* payload);
+// A reply callback answers the request from the reply. It returns true when it wrote the
+// response (or otherwise ended the exchange): the dispatcher then sets the callback-done flag,
+// which ends the handler's wait. False leaves the flag alone: the handler keeps waiting and
+// answers the error itself when the wait runs out. No callback sets the flag itself.
+using ReplyCallback = bool (*)(int count, void* payload);
 
 // One row: the reply type, the size of one record of its payload (the callback gets payload size
 // / record size, so a reply shorter than one record gives count 0) and the callback.
@@ -39,7 +43,8 @@ constexpr ReplyRow alt_reply_row(ReplyCallback callback) {
 }
 
 // The body of every reply dispatcher: a reply without payload is ignored, so is a type without a
-// row (rows without a callback end the table).
+// row (rows without a callback end the table). The flag is set after the callback, once: a
+// callback that sends a message of its own (which clears the flag) still ends the wait.
 inline void dispatch_reply(std::span<const ReplyRow> rows, const qv_msg_header* header,
                            void* payload) {
     if (!header || !payload)
@@ -47,8 +52,9 @@ inline void dispatch_reply(std::span<const ReplyRow> rows, const qv_msg_header* 
     for (const ReplyRow& row : rows) {
         if (row.callback == nullptr || row.type != header->type)
             continue;
-        row.callback(static_cast<int>(header->size / static_cast<uint32_t>(row.record_size)),
-                     payload);
+        if (row.callback(static_cast<int>(header->size / static_cast<uint32_t>(row.record_size)),
+                         payload))
+            g_callback_done = 1;
         return;
     }
 }
@@ -83,13 +89,13 @@ constexpr int clamp_count(int64_t count, int limit) {
 }
 
 // A reply callback's end: the answer `write` makes of the reply's first record, or the error
-// response of `error_kind` (kTextResponse, kJsonResponse) when the reply has no record; the
-// callback-done flag is set either way, so the handler writes nothing more.
+// response of `error_kind` (kTextResponse, kJsonResponse) when the reply has no record; true
+// either way (answered), so the handler writes nothing more.
 template <typename Record, typename Write>
-void answer_first_record(int count, void* payload, int error_kind, Write write) {
+bool answer_first_record(int count, void* payload, int error_kind, Write write) {
     if (std::optional<Record> record = reply_record<Record>(count, payload, 0))
         write(*record);
     else
         cgi_error_to_webserver(error_kind);
-    g_callback_done = 1;
+    return true;
 }

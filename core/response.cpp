@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ipc.h"
 #include "core/json_util.h"
 #include "frontend/cgic.h"
 
@@ -48,16 +47,16 @@ int cgi_error_to_webserver(int kind) {
     return 0;
 }
 
-void on_cgi_common_json_cb(int count, void* payload) {
+bool on_cgi_common_json_cb(int count, void* payload) {
     if (count < 1 || payload == nullptr)
-        return;
+        return false;
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_int(first_word(payload)));
     cgi_writeback_webserver(kJsonResponse, json_object_to_json_string(answer.get()));
-    g_callback_done = 1;
+    return true;
 }
 
-void on_cgi_common_text_cb(void* unused, int status, const char* data) {
+bool on_cgi_common_text_cb(void* unused, int status, const char* data) {
     char text[256];
     int used = std::snprintf(text, sizeof(text),
                              status < 0 ? "CGI ERROR status:[%d]" : "CGI OK status:[%d]", status);
@@ -65,23 +64,23 @@ void on_cgi_common_text_cb(void* unused, int status, const char* data) {
         std::snprintf(text + used, sizeof(text) - used, ", data:[%s]", data);
     }
     cgi_writeback_webserver(kTextResponse, text);
-    g_callback_done = 1;
+    return true;
 }
 
 // A payload shorter than one word (count 0) has no status to read: it counts as a failure.
-void on_cgi_common_result_cb(int count, void* payload) {
+bool on_cgi_common_result_cb(int count, void* payload) {
     bool accepted = count >= 1 && payload != nullptr && first_word(payload) == 0;
     cgi_writeback_webserver(kTextResponse, accepted ? "OK" : "FAILED");
-    g_callback_done = 1;
+    return true;
 }
 
 // The receive buffer holds one byte more than the payload: the text is ended there.
-void on_cgi_common_reply_text_cb(int size, void* payload) {
+bool on_cgi_common_reply_text_cb(int size, void* payload) {
     if (size > 0 && payload != nullptr) {
         static_cast<char*>(payload)[size] = '\0';
         cgi_writeback_webserver(kTextResponse, static_cast<const char*>(payload));
     } else {
         cgi_error_to_webserver(kTextResponse);
     }
-    g_callback_done = 1;
+    return true;
 }

@@ -9,7 +9,7 @@ int cgi_writeback_webserver(int kind, const char* body);
 // Kind 0: "CGI ERROR" as text; kind 1: {status:"CGI ERROR"} as JSON; other: nothing.
 int cgi_error_to_webserver(int kind);
 
-void on_cgi_common_json_cb(int count, void* payload);
-void on_cgi_common_text_cb(void* unused, int status, const char* data);
-void on_cgi_common_result_cb(int count, void* payload);
-void on_cgi_common_reply_text_cb(int size, void* payload);
+bool on_cgi_common_json_cb(int count, void* payload);
+bool on_cgi_common_text_cb(void* unused, int status, const char* data);
+bool on_cgi_common_result_cb(int count, void* payload);
+bool on_cgi_common_reply_text_cb(int size, void* payload);

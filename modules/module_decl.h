@@ -19,8 +19,9 @@
 //   answer    what the answer is, for the API reference
 //   messages  the declared daemon messages the handler may send, op_log_msg included
 // REPLY(message, callback): the replies that answer the declared message (its reply type and
-// its second one, if declared) go to void callback(int count, void* payload), count being the
-// payload size divided by the size of the message's reply record.
+// its second one, if declared) go to bool callback(int count, void* payload), count being the
+// payload size divided by the size of the message's reply record; the callback returns true
+// when it answered, and the dispatcher then ends the handler's wait (core/reply_dispatch.h).
 //
 // From the list come the handler and callback declarations, the WebReq table the registry
 // takes, the request facts that the API reference (tools/api_doc) and the access check read,
@@ -96,7 +97,7 @@ constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
 
 #define NVR_SKIP_ROW(...)
 #define NVR_HANDLER_DECLARATION(id, handler, ...) int handler(char* text);
-#define NVR_CALLBACK_DECLARATION(message, callback) void callback(int count, void* payload);
+#define NVR_CALLBACK_DECLARATION(message, callback) bool callback(int count, void* payload);
 #define NVR_WEBREQ_ROW(id, handler, ...) WebReq{id, handler},
 #define NVR_INFO_ROW(id, handler, method, access, fields, answer, ...) \
     RequestInfo{id,                                                    \

@@ -161,17 +161,19 @@ camera_alarm_out_settings_msg camera_alarm_out_settings(json_object* request, in
     return message;
 }
 
-// The state record of a reply, when it names a channel; a reply naming none answers the JSON
-// error (and ends the wait).
-template <class State>
-std::optional<State> checked_state(int count, void* payload) {
+// A reply callback's body: `answer` makes the answer of the reply's state record when it names
+// a channel; a reply naming none answers the JSON error (and ends the wait). A reply without a
+// record answers nothing (false).
+template <class State, class Answer>
+bool answer_checked_state(int count, void* payload, Answer answer) {
     std::optional<State> state = reply_record<State>(count, payload, 0);
-    if (state && !is_channel(state->channel)) {
+    if (!state)
+        return false;
+    if (is_channel(state->channel))
+        answer(*state);
+    else
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return std::nullopt;
-    }
-    return state;
+    return true;
 }
 
 // {"chnid", "alarmCnt", "alarm": [...]} with the elements made by element(k) for k < elements.
@@ -184,7 +186,6 @@ void answer_camera_alarms(int32_t channel, int32_t count, int32_t elements, Elem
     for (int32_t k = 0; k < elements; ++k) json_array_append(list, element(k));
     json_object_object_add(answer.get(), "alarm", list);
     answer_json(answer.get());
-    g_callback_done = 1;
 }
 
 // A camera getter: the checked channel is asked about (the query made by query_of), the reply
@@ -267,27 +268,26 @@ int on_get_camera_alarm_input(char* text) {
 }
 
 // Reply 8298: one element per input below the reply's count (at most 4).
-void on_get_camera_alarm_input_cb(int count, void* payload) {
-    std::optional<camera_alarm_in_state> state =
-        checked_state<camera_alarm_in_state>(count, payload);
-    if (!state)
-        return;
-    const int32_t channel = state->channel;
-    const int32_t inputs = clamp_count(state->count, kCameraAlarmIns);
-    answer_camera_alarms(channel, inputs, inputs, [&](int32_t k) {
-        auto page = std::make_unique<camera_alarm_in_page>();
-        read_alarm_chnIn_event(kConfigDbPath, &page->record, channel, k);
-        read_event_page(camera_alarm_in_source(channel, k), *page);
-        page->alarm_enable = state->enable[k];
-        page->alarm_type = state->type[k];
-        page->alarm_status = state->status[k];
-        camera_alarm_in_name_record name;
-        read_alarm_chnIn_event_name(kConfigDbPath, &name, channel, k);
-        std::memcpy(page->alarm_name, name.name, sizeof page->alarm_name);
-        json_object* element = json_object_new_object();
-        json_encode_fields(element, kCameraAlarmInPage, *page);
-        return element;
-    });
+bool on_get_camera_alarm_input_cb(int count, void* payload) {
+    return answer_checked_state<camera_alarm_in_state>(
+        count, payload, [](const camera_alarm_in_state& state) {
+            const int32_t channel = state.channel;
+            const int32_t inputs = clamp_count(state.count, kCameraAlarmIns);
+            answer_camera_alarms(channel, inputs, inputs, [&](int32_t k) {
+                auto page = std::make_unique<camera_alarm_in_page>();
+                read_alarm_chnIn_event(kConfigDbPath, &page->record, channel, k);
+                read_event_page(camera_alarm_in_source(channel, k), *page);
+                page->alarm_enable = state.enable[k];
+                page->alarm_type = state.type[k];
+                page->alarm_status = state.status[k];
+                camera_alarm_in_name_record name;
+                read_alarm_chnIn_event_name(kConfigDbPath, &name, channel, k);
+                std::memcpy(page->alarm_name, name.name, sizeof page->alarm_name);
+                json_object* element = json_object_new_object();
+                json_encode_fields(element, kCameraAlarmInPage, *page);
+                return element;
+            });
+        });
 }
 
 // "/6025": {"chnid": 0..63, "alarmCnt": 0..4, "dialog": [{"alarmId": 0..3, schedules,
@@ -308,22 +308,23 @@ int on_get_camera_alarm_output(char* text) {
 }
 
 // Reply 8296: both outputs are listed whatever the camera's count.
-void on_get_camera_alarm_output_cb(int count, void* payload) {
-    std::optional<camera_alarm_out_state> state =
-        checked_state<camera_alarm_out_state>(count, payload);
-    if (!state)
-        return;
-    const int32_t channel = state->channel;
-    answer_camera_alarms(
-        channel, clamp_count(state->count, kCameraAlarmOuts), kCameraAlarmOuts, [&](int32_t k) {
-            auto page = std::make_unique<camera_alarm_out_page>();
-            page->alarm_type = state->type[k];
-            page->alarm_status = state->status[k];
-            read_alarm_chnOut_event_name(kConfigDbPath, &page->name, channel, k);
-            read_alarm_chnOut_effective_schedule(kConfigDbPath, &page->effective, channel, k);
-            json_object* element = json_object_new_object();
-            json_encode_fields(element, kCameraAlarmOutPage, *page);
-            return element;
+bool on_get_camera_alarm_output_cb(int count, void* payload) {
+    return answer_checked_state<camera_alarm_out_state>(
+        count, payload, [](const camera_alarm_out_state& state) {
+            const int32_t channel = state.channel;
+            answer_camera_alarms(channel, clamp_count(state.count, kCameraAlarmOuts),
+                                 kCameraAlarmOuts, [&](int32_t k) {
+                                     auto page = std::make_unique<camera_alarm_out_page>();
+                                     page->alarm_type = state.type[k];
+                                     page->alarm_status = state.status[k];
+                                     read_alarm_chnOut_event_name(kConfigDbPath, &page->name,
+                                                                  channel, k);
+                                     read_alarm_chnOut_effective_schedule(
+                                         kConfigDbPath, &page->effective, channel, k);
+                                     json_object* element = json_object_new_object();
+                                     json_encode_fields(element, kCameraAlarmOutPage, *page);
+                                     return element;
+                                 });
         });
 }
 

@@ -198,7 +198,7 @@ int on_refresh_camera_list(char* text) {
 
 // Reply 8201: {"IPC": [...], "maxIPCNums"}, one element per state record (at most 64) whose
 // channel is 0 to 63, named by the channel's OSD name. No camera: an empty list.
-void on_get_camera_list_cb(int count, void* payload) {
+bool on_get_camera_list_cb(int count, void* payload) {
     const std::array<osd_record, kMaxChannels> names = channel_names();
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < clamp_count(count, kMaxChannels); ++i) {
@@ -219,7 +219,7 @@ void on_get_camera_list_cb(int count, void* payload) {
         answer.get(), "maxIPCNums",
         json_object_new_int(get_param_int(kConfigDbPath, "max_cameras", kDefaultMaxCameras)));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/2000": {"chnid"} → the channel's name and stored camera settings (the password as stored).

@@ -87,7 +87,7 @@ int on_search_camera(char* text) {
 }
 
 // Reply 8200: {"resultString": "OK" when a camera was found, else "NO"; "IPC": [...]}.
-void on_search_camera_cb(int count, void* payload) {
+bool on_search_camera_cb(int count, void* payload) {
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < count; ++i) {
         std::optional<camera_search_result> found =
@@ -105,7 +105,7 @@ void on_search_camera_cb(int count, void* payload) {
                            json_object_new_string(count >= 1 ? "OK" : "NO"));
     json_object_object_add(answer.get(), "IPC", list.release());
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/2008": {"protocols": [{"id", "name", "protocolFunction", "enable", "display_model",
@@ -154,13 +154,13 @@ int on_test_camera_access(char* text) {
 }
 
 // Replies 8202 and 8227: the status as a word; a reply without one: CGI ERROR.
-void on_test_camera_cb(int count, void* payload) {
+bool on_test_camera_cb(int count, void* payload) {
     std::optional<int32_t> status = reply_record<int32_t>(count, payload, 0);
     if (status)
         answer_text(test_result_text(*status));
     else
         cgi_error_to_webserver(kTextResponse);
-    g_callback_done = 1;
+    return true;
 }
 
 // "/2016": the password the recorder gives the cameras on its PoE ports, as stored.

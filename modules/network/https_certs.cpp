@@ -105,9 +105,9 @@ int on_create_https_cert(char* text) {
 }
 
 // Reply 8316: the daemon made it.
-void on_resp_create_cert(int count, void* payload) {
+bool on_resp_create_cert(int count, void* payload) {
     answer_text("OK");
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7081": {"enable", "checkfile"} and the installed certificate's details. Without a
@@ -177,10 +177,10 @@ int on_install_cert(char* text) {
 }
 
 // Reply 8318: "OK" when the first word is 1, else "Error".
-void on_resp_install_cert(int count, void* payload) {
+bool on_resp_install_cert(int count, void* payload) {
     g_install_verdict = reply_first_int(count, payload, 0);
     answer_text(g_install_verdict == kInstallAccepted ? "OK" : "Error");
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7085": switches HTTPS off, deletes the certificate, stores blank details, tells 3320 and

@@ -321,13 +321,13 @@ int on_ip_conflict_by_dev(char* text) {
 
 // Replies 8005 and 8006: "-1" when the first word is not 0 (in use), "0" when it is; a reply
 // without a word answers "CGI ERROR".
-void on_ip_conflict_cb(int count, void* payload) {
+bool on_ip_conflict_cb(int count, void* payload) {
     std::optional<int32_t> verdict = reply_record<int32_t>(count, payload, 0);
     if (verdict)
         answer_text(*verdict != 0 ? "-1" : "0");
     else
         cgi_error_to_webserver(kTextResponse);
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7092": {"access": parameter "ch_access"}.
@@ -360,8 +360,8 @@ int on_cgi_set_default_route(char* text) {
 }
 
 // Reply 6724: {"res": first word}.
-void on_cgi_set_default_route_cb(int count, void* payload) {
-    answer_first_word_or_error("res", count, payload);
+bool on_cgi_set_default_route_cb(int count, void* payload) {
+    return answer_first_word_or_error("res", count, payload);
 }
 
 // "/7033": {"enable", "ip"} of the stored multicast group.
@@ -390,6 +390,6 @@ int on_cgi_set_multicast(char* text) {
 }
 
 // Reply 6729: {"res": first word}.
-void on_cgi_set_multicast_cb(int count, void* payload) {
-    answer_first_word_or_error("res", count, payload);
+bool on_cgi_set_multicast_cb(int count, void* payload) {
+    return answer_first_word_or_error("res", count, payload);
 }

@@ -42,11 +42,11 @@ void answer_json_int(const char* key, int32_t value) {
     answer_json(answer.get());
 }
 
-void answer_first_word_or_error(const char* key, int count, void* payload) {
+bool answer_first_word_or_error(const char* key, int count, void* payload) {
     std::optional<int32_t> word = reply_record<int32_t>(count, payload, 0);
     if (word)
         answer_json_int(key, *word);
     else
         cgi_error_to_webserver(kJsonResponse);
-    g_callback_done = 1;
+    return true;
 }

@@ -22,8 +22,8 @@ bool port_change_refused(int32_t wanted, int32_t stored);
 // {"<key>": value} under the JSON header.
 void answer_json_int(const char* key, int32_t value);
 // A reply callback's answer {"<key>": first word of the reply}; the JSON error response for a
-// reply without a word. Sets the callback-done flag.
-void answer_first_word_or_error(const char* key, int count, void* payload);
+// reply without a word. True (answered) either way.
+bool answer_first_word_or_error(const char* key, int count, void* payload);
 
 // Decodes the request into the message by the table and asks the daemon; its error response
 // of `error_kind` when it does not answer. Bad JSON or a failed check: no answer, nothing sent.

@@ -132,13 +132,13 @@ int on_get_p2p_info(char* text) {
 
 // Reply 8702: its first status record as the status object; a reply shorter than one record
 // answers the JSON error response.
-void on_p2p_status_info_cb(int count, void* payload) {
+bool on_p2p_status_info_cb(int count, void* payload) {
     std::optional<p2p_status_record> status = reply_record<p2p_status_record>(count, payload, 0);
     if (status)
         answer_fields(remote_fields::kP2pStatus, *status);
     else
         cgi_error_to_webserver(kJsonResponse);
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7061": {"enableP2P", "region"}. Enabling sends a record holding only the two (the stored
@@ -167,15 +167,15 @@ int on_set_p2p_info(char* text) {
 }
 
 // Reply 8700: the enable result as its text.
-void on_enable_p2p_cb(int count, void* payload) {
+bool on_enable_p2p_cb(int count, void* payload) {
     answer_text(enable_result_text(reply_first_int(count, payload, -1)));
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8701: "OK" for 0, else "ERR".
-void on_disable_p2p_cb(int count, void* payload) {
+bool on_disable_p2p_cb(int count, void* payload) {
     answer_text(reply_first_int(count, payload, -1) == 0 ? "OK" : "ERR");
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7062": {"sn", "deviceName"} → the test result as text: 0 registered (the service's answer
@@ -203,7 +203,7 @@ int on_cgi_p2p_unbind_device(char* text) {
 }
 
 // Reply 7302: {"res": 0}.
-void on_cgi_p2p_unbind_device_cb(int count, void* payload) {
+bool on_cgi_p2p_unbind_device_cb(int count, void* payload) {
     answer_json_int("res", 0);
-    g_callback_done = 1;
+    return true;
 }

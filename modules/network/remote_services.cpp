@@ -103,8 +103,8 @@ int on_get_ddns_status(char* text) {
 }
 
 // Reply 8309: {"status": first word}; a reply without a word is no answer.
-void on_get_ddns_status_cb(int count, void* payload) {
-    answer_first_word_or_error("status", count, payload);
+bool on_get_ddns_status_cb(int count, void* payload) {
+    return answer_first_word_or_error("status", count, payload);
 }
 
 // "/7030": the e-mail account, the host name settings of the port record, three "receivers".
@@ -159,9 +159,9 @@ int on_test_email(char* text) {
 }
 
 // Reply 8409: "OK" for 0, else "ERROR".
-void on_test_email_cb(int count, void* payload) {
+bool on_test_email_cb(int count, void* payload) {
     answer_text(reply_first_int(count, payload, -1) == 0 ? "OK" : "ERROR");
-    g_callback_done = 1;
+    return true;
 }
 
 // "/7090": the SNMP settings, then the SSH, HTTP, RTSP and HTTPS ports.

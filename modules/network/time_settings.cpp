@@ -104,8 +104,8 @@ int on_set_time_info(char* text) {
     return 0;
 }
 
-// Reply 6701: the clock is set. Telling 1711 clears the done flag, so the flag is set last.
-void on_set_systime_cb(int count, void* payload) {
+// Reply 6701: the clock is set; 1711 tells the daemon so.
+bool on_set_systime_cb(int count, void* payload) {
     kNetworkLink.tell(time_changed_msg{});
-    g_callback_done = 1;
+    return true;
 }

@@ -75,9 +75,10 @@ int on_get_ptzsupport_info(char* text) {
 }
 
 // Reply 6262: "-1" when the camera has no PTZ, else "0".
-void on_ip_ptzsupport_cb(int count, void* payload) {
-    answer_first_record<int32_t>(count, payload, kTextResponse,
-                                 [](int32_t support) { answer_text(support == -1 ? "-1" : "0"); });
+bool on_ip_ptzsupport_cb(int count, void* payload) {
+    return answer_first_record<int32_t>(count, payload, kTextResponse, [](int32_t support) {
+        answer_text(support == -1 ? "-1" : "0");
+    });
 }
 
 // "/6053": a channel's stored PTZ speeds.

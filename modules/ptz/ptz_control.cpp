@@ -171,9 +171,9 @@ int on_set_ipc_speed(char* text) {
 }
 
 // Reply 8226: the camera took the setting.
-void on_set_ipc_common_cb(int count, void* payload) {
+bool on_set_ipc_common_cb(int count, void* payload) {
     answer_text("OK");
-    g_callback_done = 1;
+    return true;
 }
 
 int on_set_ptz_tour_run(char* text) {
@@ -213,7 +213,7 @@ int on_get_ptz_info(char* text) {
 }
 
 // Replies 6265 and 6268.
-void on_ptz_reply_info(int count, void* payload) {
+bool on_ptz_reply_info(int count, void* payload) {
     std::optional<ptz_info_reply> info = reply_record<ptz_info_reply>(count, payload, 0);
     JsonPtr answer(json_object_new_object());
     if (!info) {
@@ -237,7 +237,7 @@ void on_ptz_reply_info(int count, void* payload) {
         json_object_object_add(o, "tour_status", tour_status);
     }
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 int on_set_ptz_preset_call(char* text) {
@@ -260,8 +260,8 @@ int on_cgi_set_ptz_control(char* text) {
     return 0;
 }
 
-void on_cgi_set_ptz_control_cb(int count, void* payload) {
-    answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t result) {
+bool on_cgi_set_ptz_control_cb(int count, void* payload) {
+    return answer_first_record<int32_t>(count, payload, kJsonResponse, [](int32_t result) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "res", json_object_new_int(result));
         answer_json(answer.get());
@@ -278,8 +278,8 @@ int on_cgi_get_led_status(char* text) {
     return 0;
 }
 
-void on_cgi_get_led_status_cb(int count, void* payload) {
-    answer_first_record<led_status_reply>(
+bool on_cgi_get_led_status_cb(int count, void* payload) {
+    return answer_first_record<led_status_reply>(
         count, payload, kJsonResponse, [](const led_status_reply& led) {
             JsonPtr answer(json_object_new_object());
             json_object* o = answer.get();
@@ -299,8 +299,8 @@ int on_cgi_get_ptz_basic(char* text) {
     return 0;
 }
 
-void on_cgi_get_ptz_basic_cb(int count, void* payload) {
-    answer_first_record<ptz_basic_record>(
+bool on_cgi_get_ptz_basic_cb(int count, void* payload) {
+    return answer_first_record<ptz_basic_record>(
         count, payload, kJsonResponse,
         [](const ptz_basic_record& basic) { answer_fields(kBasicAnswer, basic); });
 }
@@ -315,6 +315,6 @@ int on_cgi_set_ptz_basic(char* text) {
     return 0;
 }
 
-void on_cgi_set_ptz_basic_cb(int count, void* payload) {
-    on_cgi_common_json_cb(count, payload);
+bool on_cgi_set_ptz_basic_cb(int count, void* payload) {
+    return on_cgi_common_json_cb(count, payload);
 }

@@ -165,12 +165,11 @@ int on_set_record_param_info(char* text) {
 
 // Reply 7285: {"resp": -1} when the daemon flags a failure and one of the listed channels
 // (the reply's count, at most 64) failed; else {"resp": 0}. No record: the JSON error.
-void on_set_record_param_info_cb(int count, void* payload) {
+bool on_set_record_param_info_cb(int count, void* payload) {
     std::optional<anr_result_record> result = reply_record<anr_result_record>(count, payload, 0);
     if (!result) {
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return;
+        return true;
     }
     std::span<const int32_t> results(result->results, clamp_count(result->count, kMaxChannels));
     bool refused = result->flag != 0 &&
@@ -178,7 +177,7 @@ void on_set_record_param_info_cb(int count, void* payload) {
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "resp", json_object_new_int(refused ? -1 : 0));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6046": the request text names the channel → the daemon answers its support (2286).
@@ -191,7 +190,7 @@ int on_get_record_support(char* text) {
 }
 
 // Reply 7286: {"chnid", "support"}; no record: the JSON error.
-void on_get_record_support_cb(int count, void* payload) {
+bool on_get_record_support_cb(int count, void* payload) {
     std::optional<record_support_record> support =
         reply_record<record_support_record>(count, payload, 0);
     if (support) {
@@ -202,7 +201,7 @@ void on_get_record_support_cb(int count, void* payload) {
     } else {
         cgi_error_to_webserver(kJsonResponse);
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6047": the daemon answers the streams that can be recorded (3218).
@@ -213,13 +212,12 @@ int on_get_record_streams(char* text) {
 
 // Reply 8218: {"primary": [size], "secondary": [size], "size"}, size kept within 0 to 64; no
 // record: the JSON error.
-void on_get_record_streams_cb(int count, void* payload) {
+bool on_get_record_streams_cb(int count, void* payload) {
     std::optional<record_streams_record> streams =
         reply_record<record_streams_record>(count, payload, 0);
     if (!streams) {
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return;
+        return true;
     }
     const int size = clamp_count(streams->size, kMaxChannels);
     JsonPtr answer(json_object_new_object());
@@ -229,5 +227,5 @@ void on_get_record_streams_cb(int count, void* payload) {
                            int_list(std::span(streams->secondary).first(size)));
     json_object_object_add(answer.get(), "size", json_object_new_int(size));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }

@@ -36,8 +36,8 @@ int on_set_esata_auto_backup_info(char* text) {
     return 0;
 }
 
-void on_set_esata_auto_backup_info_cb(int count, void* payload) {
-    answer_first_int("result", count, payload);
+bool on_set_esata_auto_backup_info_cb(int count, void* payload) {
+    return answer_first_int("result", count, payload);
 }
 
 // "/6222": {"status", "percent", "last_time", "capacity"} of the running backup.
@@ -46,12 +46,13 @@ int on_get_esata_auto_backup_status(char* text) {
     return 0;
 }
 
-void on_get_esata_auto_backup_status_cb(int count, void* payload) {
+bool on_get_esata_auto_backup_status_cb(int count, void* payload) {
     if (std::optional<esata_backup_state> state =
             reply_record<esata_backup_state>(count, payload, 0)) {
         answer_fields(storage_fields::kEsataBackupState, *state);
-        g_callback_done = 1;
+        return true;
     }
+    return false;
 }
 
 // "/6223": {"port", "result": 0} of the first export disk (type 5), else {"result": -1}.
@@ -60,7 +61,7 @@ int on_get_export_disk_info(char* text) {
     return 0;
 }
 
-void on_get_export_disk_info_cb(int count, void* payload) {
+bool on_get_export_disk_info_cb(int count, void* payload) {
     JsonPtr answer(json_object_new_object());
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
@@ -72,7 +73,7 @@ void on_get_export_disk_info_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "result", json_object_new_int(found ? 0 : -1));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6224": {"port" 0..36}: the eSATA disk formatted → {"result"}. Another port:
@@ -90,8 +91,8 @@ int on_format_esata_disk(char* text) {
     return 0;
 }
 
-void on_format_esata_disk_web_cb(int count, void* payload) {
-    answer_first_int("result", count, payload);
+bool on_format_esata_disk_web_cb(int count, void* payload) {
+    return answer_first_int("result", count, payload);
 }
 
 // "/6225": {"status"} of the automatic backup.
@@ -100,8 +101,8 @@ int on_get_auto_backup_status(char* text) {
     return 0;
 }
 
-void on_cgi_get_auto_backup_status_cb(int count, void* payload) {
-    answer_first_int("status", count, payload);
+bool on_cgi_get_auto_backup_status_cb(int count, void* payload) {
+    return answer_first_int("status", count, payload);
 }
 
 // "/6226": the automatic backup stopped → {"result"}.
@@ -110,8 +111,8 @@ int on_set_auto_backup_stop(char* text) {
     return 0;
 }
 
-void on_cgi_set_auto_backup_stop_cb(int count, void* payload) {
-    answer_first_int("result", count, payload);
+bool on_cgi_set_auto_backup_stop_cb(int count, void* payload) {
+    return answer_first_int("result", count, payload);
 }
 
 // "/6227": {"status", "port", "type", "percent"} of the first format the daemon reports.
@@ -120,10 +121,11 @@ int on_get_format_info(char* text) {
     return 0;
 }
 
-void on_cgi_get_format_info_cb(int count, void* payload) {
+bool on_cgi_get_format_info_cb(int count, void* payload) {
     if (std::optional<format_state_record> state =
             reply_record<format_state_record>(count, payload, 0)) {
         answer_fields(storage_fields::kFormatState, *state);
-        g_callback_done = 1;
+        return true;
     }
+    return false;
 }

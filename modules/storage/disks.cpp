@@ -18,8 +18,9 @@ constexpr int kLastFormatPort = 36;
 constexpr int kLastProgressPort = 16;
 constexpr int kFormatLogDetail = 102;
 
-// The done flag of a format that succeeded (any other answered format leaves 1).
-constexpr int kFormatSucceeded = 2;
+// The status of the last format's reply, kept for the handler's log record (no reply: none).
+constexpr int32_t kNoFormatStatus = INT32_MIN;
+int32_t g_format_status = kNoFormatStatus;
 
 // The format log detail: the port and the result (1 succeeded, -1 otherwise).
 struct format_detail {
@@ -125,7 +126,7 @@ int on_get_disk_info(char* text) {
 }
 
 // Reply 8433: the daemon's disk records, merged with the configuration.
-void on_get_storage_info_cb(int count, void* payload) {
+bool on_get_storage_info_cb(int count, void* payload) {
     DiskSlots slots;
     for (int i = 0; i < count; ++i) {
         std::optional<disk_state_record> disk = reply_record<disk_state_record>(count, payload, i);
@@ -134,7 +135,7 @@ void on_get_storage_info_cb(int count, void* payload) {
     }
     merge_configuration(slots);
     answer_disk_list(slots, count > 0);
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6101": a disk's property and group → "OK"; stored, then told to the daemon and logged. A
@@ -166,12 +167,12 @@ int on_format_disk(char* text) {
     std::optional<int> port = decimal_text(text);
     if (!port || *port < 0 || *port > kLastFormatPort)
         return 0;
-    int done = kStorageLink.ask(format_disk_msg{*port});
-    if (done == 0)
+    g_format_status = kNoFormatStatus;
+    if (kStorageLink.ask(format_disk_msg{*port}) == 0)
         cgi_error_to_webserver(kJsonResponse);
     format_detail detail{};
     detail.port = *port;
-    detail.result = done == kFormatSucceeded ? 1 : -1;
+    detail.result = g_format_status == 0 ? 1 : -1;
     log_disk(LogOperation::DiskFormat, LogArea::System, *port, kFormatLogDetail, &detail,
              sizeof detail);
     return 0;
@@ -179,7 +180,7 @@ int on_format_disk(char* text) {
 
 // Reply 8434: 0 "OK", 1 "USING", -1 "ERROR FORMAT", -3 "NAS LOW CAP"; any other status (or
 // none) answers nothing.
-void on_format_disk_cb(int count, void* payload) {
+bool on_format_disk_cb(int count, void* payload) {
     int32_t status = reply_first_int(count, payload, INT32_MIN);
     const char* answer = nullptr;
     switch (status) {
@@ -198,7 +199,8 @@ void on_format_disk_cb(int count, void* payload) {
     }
     if (answer)
         answer_text(answer);
-    g_callback_done = status == 0 ? kFormatSucceeded : 1;
+    g_format_status = status;
+    return true;
 }
 
 // "/6103": a port 0..16 as text → "OK" (the progress itself comes from "/6227"); nothing

@@ -112,8 +112,8 @@ int on_del_disk_nas(char* text) {
     return 0;
 }
 
-void on_del_disk_nas_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_del_disk_nas_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
 // "/6201": {"num", "type", "port", "vendor", "address", "directory", "userName", "password"},
@@ -139,15 +139,15 @@ int on_add_disk_nas(char* text) {
 }
 
 // Replies 8507 and 8439: {"status": 0, "res": the daemon's result}.
-void on_update_disk_nas_cb(int count, void* payload) {
+bool on_update_disk_nas_cb(int count, void* payload) {
     std::optional<int32_t> result = reply_record<int32_t>(count, payload, 0);
     if (!result)
-        return;
+        return false;
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_int(0));
     json_object_object_add(answer.get(), "res", json_object_new_int(*result));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6202": {"port", "serverAddr"}: the shares the server offers → {"resultString", "NAS":
@@ -161,10 +161,10 @@ int on_search_disk_nas(char* text) {
 
 // Reply 8440: a count, then 64 paths of 256 bytes. Only the paths the count names, the table
 // holds and the payload carries whole are listed.
-void on_search_disk_nas_cb(int words, void* payload) {
+bool on_search_disk_nas_cb(int words, void* payload) {
     std::optional<int32_t> count = reply_record<int32_t>(words, payload, 0);
     if (!count)
-        return;
+        return false;
     constexpr int kWordsPerPath = sizeof(nas_share_path) / sizeof(int32_t);
     int carried = (words - 1) / kWordsPerPath;
     int listed = std::min(clamp_count(*count, kNasSearchPathSlots), carried);
@@ -182,7 +182,7 @@ void on_search_disk_nas_cb(int words, void* payload) {
                            json_object_new_string(listed > 0 ? "OK" : "NO"));
     json_object_object_add(answer.get(), "NAS", shares.release());
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6203": one network disk {"port" 1..36, "type", "vendor", "address", "directory",

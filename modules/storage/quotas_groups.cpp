@@ -77,11 +77,11 @@ int on_get_quota_info(char* text) {
 // Reply 8529 (int32 words): enable, count, then the entries; only the entries the count names,
 // the table holds and the payload carries whole are listed. A reply without the two words
 // answers nothing (the handler answers the error).
-void on_get_quota_info_cb(int words, void* payload) {
+bool on_get_quota_info_cb(int words, void* payload) {
     std::optional<int32_t> enable = reply_record<int32_t>(words, payload, 0);
     std::optional<int32_t> count = reply_record<int32_t>(words, payload, 1);
     if (!enable || !count)
-        return;
+        return false;
     std::array<disk_group_record, kMaxDiskGroups> groups{};
     read_groups(kConfigDbPath, groups.data());
     JsonPtr answer(json_object_new_object());
@@ -95,7 +95,7 @@ void on_get_quota_info_cb(int words, void* payload) {
     json_object_object_add(answer.get(), "group_enable",
                            json_object_new_int(get_param_int(kConfigDbPath, "group_mode", 0)));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6209": {"enable", "quota_array": [{"channel", "video_quota", "picture_quota"}]}: at most 64
@@ -109,8 +109,8 @@ int on_set_quota_info(char* text) {
     return 0;
 }
 
-void on_set_quota_info_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_set_quota_info_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
 // "/6210": {"group_enable", "channel": [texts]} → "OK". 0 turns the groups off. Otherwise the

@@ -56,8 +56,8 @@ int on_create_raid(char* text) {
     return 0;
 }
 
-void on_create_raid_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_create_raid_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
 // "/6105": the array id as a JSON number 10..16 → "OK" or "Error". Anything else: no answer.
@@ -68,8 +68,8 @@ int on_remove_raid(char* text) {
 }
 
 // Replies 8421 and 8496: an array or a disk removed.
-void on_remove_raid_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_remove_raid_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
 // "/6106": {"port", "hotflag"}: a hot spare made (hotflag not 0) or released → "OK" or "Error".
@@ -86,12 +86,12 @@ int on_set_hot_space(char* text) {
     return 0;
 }
 
-void on_create_space_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_create_space_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
-void on_remove_space_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_remove_space_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }
 
 // "/6107": {"diskport", "raidport"} → "OK" or "Error". Bad JSON: no answer.
@@ -102,6 +102,6 @@ int on_rebuild_raid(char* text) {
     return 0;
 }
 
-void on_rebuild_raid_cb(int count, void* payload) {
-    answer_ok_or_error(count, payload);
+bool on_rebuild_raid_cb(int count, void* payload) {
+    return answer_ok_or_error(count, payload);
 }

@@ -34,11 +34,11 @@ int on_set_recycle_mode(char* text) {
     return 0;
 }
 
-void on_set_recycle_cb(int count, void* payload) {
+bool on_set_recycle_cb(int count, void* payload) {
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6205": {"mode", "esata"} as the daemon keeps them.
@@ -48,11 +48,12 @@ int on_get_recycle_mode(char* text) {
 }
 
 // Reply 8431: both words; a shorter reply answers nothing (the handler answers the error).
-void on_get_recycle_mode_cb(int count, void* payload) {
+bool on_get_recycle_mode_cb(int count, void* payload) {
     if (std::optional<recycle_mode> modes = reply_record<recycle_mode>(count, payload, 0)) {
         answer_fields(storage_fields::kRecycleFields, *modes);
-        g_callback_done = 1;
+        return true;
     }
+    return false;
 }
 
 // "/6206": {"num", "port": [..]}: the verdict of the disk of the last of the first num ports
@@ -69,10 +70,10 @@ int on_get_smart_attr(char* text) {
     return 0;
 }
 
-void on_get_smart_attr_cb(int count, void* payload) {
+bool on_get_smart_attr_cb(int count, void* payload) {
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "selfEvaluation",
                            json_object_new_int(self_test_passed(count, payload) ? 1 : 0));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }

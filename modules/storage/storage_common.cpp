@@ -51,19 +51,19 @@ std::optional<int> decimal_text(const char* text) {
     return static_cast<int>(value);
 }
 
-void answer_ok_or_error(int count, void* payload) {
+bool answer_ok_or_error(int count, void* payload) {
     answer_text(reply_first_int(count, payload, -1) == 0 ? "OK" : "Error");
-    g_callback_done = 1;
+    return true;
 }
 
-void answer_first_int(const char* key, int count, void* payload) {
+bool answer_first_int(const char* key, int count, void* payload) {
     std::optional<int32_t> value = reply_record<int32_t>(count, payload, 0);
     if (!value)
-        return;
+        return false;
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), key, json_object_new_int(*value));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 void log_disk(LogOperation operation, LogArea area, int32_t port, int detail_type,

@@ -43,12 +43,12 @@ void copy_text(char (&to)[N], const char (&from)[M]) {
 // or a number beyond int.
 std::optional<int> decimal_text(const char* text);
 
-// Reply callbacks' workers; both set the done flag.
+// Reply callbacks' workers; true when they answered.
 // "OK" for status 0, "Error" for any other status or a reply without one.
-void answer_ok_or_error(int count, void* payload);
-// The JSON object {key: the reply's first int32}; a reply without one writes nothing and leaves
-// the done flag at 0, so that the handler answers the error.
-void answer_first_int(const char* key, int count, void* payload);
+bool answer_ok_or_error(int count, void* payload);
+// The JSON object {key: the reply's first int32}; a reply without one writes nothing (false),
+// so that the handler answers the error.
+bool answer_first_int(const char* key, int count, void* payload);
 
 // The operation log record about a disk: its channel number is the port as given (0: none),
 // with the detail block when one is given.

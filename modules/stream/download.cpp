@@ -92,7 +92,6 @@ void stream_recording(const download_playback_msg& request) {
 
 void end_download() {
     g_download_done = true;
-    g_callback_done = 1;  // ends the exchange's wait at once
 }
 
 }  // namespace
@@ -132,9 +131,9 @@ int on_download_playback(char* text) {
 // Reply 6173: one piece. Lengths and sizes come from the daemon: a piece whose length is
 // neither an end mark nor within the piece's data is ignored, as is a reply too short to be a
 // piece.
-void on_get_download_playtime_cb(int count, void* payload) {
+bool on_get_download_playtime_cb(int count, void* payload) {
     if (count < 1 || payload == nullptr)
-        return;
+        return false;
     const auto* bytes = static_cast<const uint8_t*>(payload);
     qv_frame_header header;
     int32_t continuation = 0, length = 0;
@@ -145,14 +144,15 @@ void on_get_download_playtime_cb(int count, void* payload) {
         backup().interrupt();
     if (length == kDownloadEnd || length == kDownloadInterrupted || !backup().is_open()) {
         end_download();
-        return;
+        return true;  // ends the exchange's wait at once
     }
     if (length < 0 || std::size_t(length) > sizeof(download_piece::data)) {
         cgi_log("stream", __LINE__, __func__, "piece of length %d ignored", length);
-        return;
+        return false;
     }
     backup().write(header, continuation,
                    std::span(bytes + offsetof(download_piece, data), std::size_t(length)));
+    return false;
 }
 
 // "/4019": any JSON; {"isOK": 1} when no download runs, under the text header.

@@ -74,13 +74,12 @@ int on_start_live(char* text) {
 }
 
 // Reply 8500: the stream's address; the live view is logged for the reply's channel (no
-// channel when the reply names none of 0..63). Sending the log clears the flag: set last.
-void on_start_live_cb(int count, void* payload) {
+// channel when the reply names none of 0..63).
+bool on_start_live_cb(int count, void* payload) {
     std::optional<live_stream_reply> reply = reply_record<live_stream_reply>(count, payload, 0);
     if (!reply) {
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return;
+        return true;
     }
     if (reply->result < 0) {
         stream::answer_status("ERROR");
@@ -95,7 +94,7 @@ void on_start_live_cb(int count, void* payload) {
         kStreamLink.log_channel(LogOperation::LiveView, LogArea::System,
                                 is_channel(reply->channel) ? reply->channel : -1);
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4011": stops a channel's live stream.
@@ -126,17 +125,18 @@ int on_get_live_image(char* text) {
 }
 
 // Reply 8002.
-void on_get_live_image_cb(int count, void* payload) {
-    stream::answer_first_record<live_image_reply>(count, payload, [](const live_image_reply& r) {
-        if (r.result < 0) {
-            stream::answer_status("ERROR");
-            return;
-        }
-        JsonPtr answer(json_object_new_object());
-        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        json_encode_fields(answer.get(), kImageAnswer, r);
-        answer_json(answer.get());
-    });
+bool on_get_live_image_cb(int count, void* payload) {
+    return stream::answer_first_record<live_image_reply>(
+        count, payload, [](const live_image_reply& r) {
+            if (r.result < 0) {
+                stream::answer_status("ERROR");
+                return;
+            }
+            JsonPtr answer(json_object_new_object());
+            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+            json_encode_fields(answer.get(), kImageAnswer, r);
+            answer_json(answer.get());
+        });
 }
 
 // "/3001": sets a channel's live image; logs the five values as percentages.
@@ -214,7 +214,7 @@ int on_get_rtsp_addr(char* text) {
 }
 
 // Reply 8503: one record per camera (64 at most).
-void on_get_rtsp_addr_cb(int count, void* payload) {
+bool on_get_rtsp_addr_cb(int count, void* payload) {
     count = clamp_count(count, kMaxAddressRecords);
     JsonPtr answer(json_object_new_object());
     json_object* cameras = json_object_new_array();
@@ -233,7 +233,7 @@ void on_get_rtsp_addr_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "rtspaddr", cameras);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4021": the external ports of the recorder.
@@ -243,7 +243,7 @@ int on_get_extern_ports(char* text) {
 }
 
 // Reply 8506; an empty reply is answered with nothing at all.
-void on_get_extern_ports_cb(int count, void* payload) {
+bool on_get_extern_ports_cb(int count, void* payload) {
     if (std::optional<extern_ports_reply> ports =
             reply_record<extern_ports_reply>(count, payload, 0)) {
         JsonPtr answer(json_object_new_object());
@@ -251,7 +251,7 @@ void on_get_extern_ports_cb(int count, void* payload) {
         add_int(answer.get(), "ddns_extern_port", ports->ddns_external_port);
         answer_json(answer.get());
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4025": transcodes a playback session.
@@ -264,13 +264,14 @@ int on_set_transcoding(char* text) {
     return 0;
 }
 
-void on_set_transcoding_cb(int count, void* payload) {
-    stream::answer_first_record<transcoding_reply>(count, payload, [](const transcoding_reply& r) {
-        JsonPtr answer(json_object_new_object());
-        json_encode_fields(answer.get(), kTranscodingAnswer, r);
-        json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        answer_json(answer.get());
-    });
+bool on_set_transcoding_cb(int count, void* payload) {
+    return stream::answer_first_record<transcoding_reply>(
+        count, payload, [](const transcoding_reply& r) {
+            JsonPtr answer(json_object_new_object());
+            json_encode_fields(answer.get(), kTranscodingAnswer, r);
+            json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
+            answer_json(answer.get());
+        });
 }
 
 // "/4026": the transcoding state of a session.
@@ -283,8 +284,8 @@ int on_get_transcoding_state(char* text) {
     return 0;
 }
 
-void on_get_transcoding_state_cb(int count, void* payload) {
-    stream::answer_first_record<transcoding_reply>(
+bool on_get_transcoding_state_cb(int count, void* payload) {
+    return stream::answer_first_record<transcoding_reply>(
         count, payload, [](const transcoding_reply& r) { answer_fields(kTranscodingAnswer, r); });
 }
 
@@ -294,7 +295,7 @@ int on_get_stream_busy(char* text) {
     return 0;
 }
 
-void on_get_stream_busy_cb(int count, void* payload) {
-    stream::answer_first_record<int32_t>(
+bool on_get_stream_busy_cb(int count, void* payload) {
+    return stream::answer_first_record<int32_t>(
         count, payload, [](int32_t busy) { stream::answer_status(busy != 0 ? "BUSY" : "OK"); });
 }

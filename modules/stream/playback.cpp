@@ -16,10 +16,12 @@ namespace {
 constexpr char kTimeFormat[] = "%Y-%m-%d %H:%M:%S";
 
 // The session being started and its play time: kept by the handler (or by the reply of a start
-// by masks) for the answer the stream reply writes. The exchanges order every access.
+// by masks) for the answer the stream reply writes, and whether the daemon refused the start
+// (kept by the start's reply). The exchanges order every access.
 struct PlaybackStart {
     int32_t session_id = 0;
     char play_time[32] = {};
+    bool refused = false;
 };
 PlaybackStart g_start;
 
@@ -142,12 +144,11 @@ int on_search_playback_page(char* text) {
 }
 
 // Replies 6159 and 6161: the sections found.
-void on_search_playback_cb(int count, void* payload) {
+bool on_search_playback_cb(int count, void* payload) {
     std::optional<playback_section> first = reply_record<playback_section>(count, payload, 0);
     if (!first) {
         stream::answer_status("NO MATCHES");
-        g_callback_done = 1;
-        return;
+        return true;
     }
     playback_section last = *reply_record<playback_section>(count, payload, count - 1);
     JsonPtr answer(json_object_new_object());
@@ -169,7 +170,7 @@ void on_search_playback_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "section", sections);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4001": starts the session (1162); when the daemon took it, opens its stream (3502), whose
@@ -179,7 +180,7 @@ int on_start_playback(char* text) {
         decode_checked<start_playback_msg>(text, kStartRequest);
     if (!start)
         return 0;
-    if (kStreamLink.ask(*start) != 1) {
+    if (kStreamLink.ask(*start) == 0 || g_start.refused) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
@@ -188,9 +189,10 @@ int on_start_playback(char* text) {
     return 0;
 }
 
-// Reply 6162: flag 2 when the daemon refused the start (negative result), else 1.
-void on_start_playback_cb(int count, void* payload) {
-    g_callback_done = reply_first_int(count, payload, 0) < 0 ? 2 : 1;
+// Reply 6162: the daemon refused the start when its result is negative.
+bool on_start_playback_cb(int count, void* payload) {
+    g_start.refused = reply_first_int(count, payload, 0) < 0;
+    return true;
 }
 
 // "/4020": starts the channels of eight masks at "playTime" (local time); then as "/4001".
@@ -212,7 +214,7 @@ int on_start_playback_by_mask(char* text) {
     const int32_t masks[] = {request->mask0, request->mask1, request->mask2, request->mask3,
                              request->mask4, request->mask5, request->mask6, request->mask7};
     std::copy(std::begin(masks), std::end(masks), start.masks);
-    if (kStreamLink.ask(start) != 1) {
+    if (kStreamLink.ask(start) == 0 || g_start.refused) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
@@ -222,22 +224,22 @@ int on_start_playback_by_mask(char* text) {
     return 0;
 }
 
-// Reply 8103: the started session and its play time, or flag 2 when it failed (or is missing).
-void on_start_playback_by_mask_cb(int count, void* payload) {
+// Reply 8103: the started session and its play time, or a refused start when it failed (or is
+// missing).
+bool on_start_playback_by_mask_cb(int count, void* payload) {
     std::optional<mask_playback_reply> reply = reply_record<mask_playback_reply>(count, payload, 0);
-    if (!reply || reply->failed != 0) {
-        g_callback_done = 2;
-        return;
-    }
+    g_start.refused = !reply || reply->failed != 0;
+    if (g_start.refused)
+        return true;
     g_start.session_id = reply->session_id;
     std::snprintf(g_start.play_time, sizeof g_start.play_time, "%s",
                   reply_text(reply->play_time).c_str());
-    g_callback_done = 1;
+    return true;
 }
 
 // Reply 8502: the start answer, with the play time kept at the start.
-void on_playback_stream_cb(int count, void* payload) {
-    stream::answer_first_record<playback_stream_reply>(
+bool on_playback_stream_cb(int count, void* payload) {
+    return stream::answer_first_record<playback_stream_reply>(
         count, payload, [](const playback_stream_reply& reply) {
             JsonPtr answer(json_object_new_object());
             json_object* o = answer.get();
@@ -264,7 +266,7 @@ int on_get_playback_time(char* text) {
 }
 
 // Reply 6153: the play time in seconds; 0 or less (or none) is an error.
-void on_get_playback_time_cb(int count, void* payload) {
+bool on_get_playback_time_cb(int count, void* payload) {
     int32_t seconds = reply_first_int(count, payload, 0);
     if (seconds > 0) {
         JsonPtr answer(json_object_new_object());
@@ -275,7 +277,7 @@ void on_get_playback_time_cb(int count, void* payload) {
     } else {
         cgi_error_to_webserver(kJsonResponse);
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // "/4003": stops the sessions: each one's stream (ids 0 or more), then the playback, and closes
@@ -384,15 +386,15 @@ int on_jump_playback(char* text) {
 }
 
 // Reply 6171: the jump's status.
-void on_jump_status_cb(int count, void* payload) {
-    stream::answer_first_record<int32_t>(count, payload, [](int32_t status) {
+bool on_jump_status_cb(int count, void* payload) {
+    return stream::answer_first_record<int32_t>(count, payload, [](int32_t status) {
         stream::answer_status(status != 0 ? "ERROR" : "OK");
     });
 }
 
 // Reply 8104: the time (seconds) the jump reached.
-void on_jump_time_cb(int count, void* payload) {
-    stream::answer_first_record<int32_t>(count, payload, [](int32_t seconds) {
+bool on_jump_time_cb(int count, void* payload) {
+    return stream::answer_first_record<int32_t>(count, payload, [](int32_t seconds) {
         JsonPtr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         json_object_object_add(answer.get(), "realJumpTime", json_object_new_int(seconds));
@@ -401,11 +403,10 @@ void on_jump_time_cb(int count, void* payload) {
 }
 
 // Reply 8115: the time each session reached.
-void on_jump_times_cb(int count, void* payload) {
-    if (count < 1) {
-        stream::answer_first_record<session_time>(count, payload, [](const session_time&) {});
-        return;
-    }
+bool on_jump_times_cb(int count, void* payload) {
+    if (count < 1)
+        return stream::answer_first_record<session_time>(count, payload,
+                                                         [](const session_time&) {});
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
     json_object* times = json_object_new_array();
@@ -418,5 +419,5 @@ void on_jump_times_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "JumpTime", times);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }

@@ -151,8 +151,8 @@ namespace stream {
 
 // answer_first_record with the JSON error response.
 template <typename Record, typename Write>
-void answer_first_record(int count, void* payload, Write write) {
-    ::answer_first_record<Record>(count, payload, kJsonResponse, write);
+bool answer_first_record(int count, void* payload, Write write) {
+    return ::answer_first_record<Record>(count, payload, kJsonResponse, write);
 }
 // {"status": text} under the JSON header.
 void answer_status(const char* status);

@@ -182,7 +182,7 @@ int on_user_login_from_mail(char* text) {
 }
 
 // Reply 8504: keeps the daemon's verdict for the handler.
-void on_user_login_from_mail_cb(int count, void* payload) {
+bool on_user_login_from_mail_cb(int count, void* payload) {
     g_mail_verdict = reply_first_int(count, payload, -1);
-    g_callback_done = 1;
+    return true;
 }

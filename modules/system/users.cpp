@@ -179,7 +179,7 @@ int on_modify_poe_camera_pwd(char* text) {
 }
 
 // A reply without a number answers the error itself, which ends the wait.
-void on_modify_poe_camera_pwd_cb(int count, void* payload) {
+bool on_modify_poe_camera_pwd_cb(int count, void* payload) {
     std::optional<int32_t> result = reply_record<int32_t>(count, payload, 0);
     if (result) {
         char answer[10];  // the number as the page has always seen it: at most 9 characters
@@ -188,7 +188,7 @@ void on_modify_poe_camera_pwd_cb(int count, void* payload) {
     } else {
         cgi_error_to_webserver(kJsonResponse);
     }
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6076": tells the daemon (3267) and answers "OK".

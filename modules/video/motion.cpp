@@ -223,14 +223,14 @@ int on_get_motion_map(char* text) {
     return 0;
 }
 
-// Reply 8206: the first map answers; an empty reply leaves the flag unset (the handler then
-// answers the error).
-void on_get_motion_map_cb(int count, void* payload) {
+// Reply 8206: the first map answers; an empty reply answers nothing (the handler then answers
+// the error).
+bool on_get_motion_map_cb(int count, void* payload) {
     std::optional<motion_map_reply> map = reply_record<motion_map_reply>(count, payload, 0);
     if (!map)
-        return;
+        return false;
     answer_fields(kMotionMapAnswer, *map);
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6112": the motion dialog of "chnid" and its copy to "copyChn" → "OK". The dialog, the

@@ -51,10 +51,12 @@ std::mutex g_deliveries_mutex;
 std::vector<Delivery> g_deliveries;
 int g_pieces = 0;
 
-void on_time_set_reply() {
+// A callback that tells the daemon something of its own (which clears the flag): the
+// dispatcher sets the flag after it.
+bool on_time_set_reply() {
     cgi_start_ipc([](void*, qv_msg_header*, void*) {}, 1711, 0, nullptr, 1);
     cgi_stop_ipc();
-    g_callback_done = 1;  // last: starting the send above cleared it
+    return true;
 }
 
 void on_test_ipc_callback(void*, qv_msg_header* header, void* payload) {
@@ -65,28 +67,32 @@ void on_test_ipc_callback(void*, qv_msg_header* header, void* payload) {
     if (payload == nullptr)
         return;
     const int size = static_cast<int>(header->size);
+    bool answered = false;
     switch (header->type) {
         case 8265:
-            on_cgi_common_json_cb(size / 4, payload);
+            answered = on_cgi_common_json_cb(size / 4, payload);
             break;
         case 8379:
-            on_cgi_common_result_cb(size / 4, payload);
+            answered = on_cgi_common_result_cb(size / 4, payload);
             break;
         case 6701:
-            on_time_set_reply();
+            answered = on_time_set_reply();
             break;
         case 14000:
-            on_cgi_common_reply_text_cb(size, payload);
+            answered = on_cgi_common_reply_text_cb(size, payload);
             break;
         case 14001: {
             std::lock_guard lock(g_deliveries_mutex);
             ++g_pieces;
-            g_callback_done = 1;
+            answered = true;
             break;
         }
         default:
             break;
     }
+    // As dispatch_reply does: the flag is set after the callback, once.
+    if (answered)
+        g_callback_done = 1;
 }
 
 std::vector<Delivery> deliveries() {

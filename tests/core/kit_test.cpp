@@ -129,8 +129,9 @@ struct query_msg {
 };
 
 int g_count = -1;
-void record_count(int count, void*) {
+bool record_count(int count, void*) {
     g_count = count;
+    return false;
 }
 
 class Dispatch : public ::testing::TestWithParam<std::pair<uint32_t, int>> {};
@@ -164,6 +165,31 @@ TEST(Dispatch, NullPayloadAndUnlistedTypesReachNoCallback) {
     header.type = 14101;
     dispatch_reply(rows, &header, payload);
     EXPECT_EQ(g_count, -1);
+}
+
+// The dispatcher owns the done flag: set after a callback that answered (even one that sent a
+// message of its own, which clears the flag), left alone after one that did not.
+bool answered_after_clearing(int, void*) {
+    g_callback_done = 0;  // as a message sent from the callback does
+    return true;
+}
+bool answered_nothing(int, void*) {
+    return false;
+}
+
+TEST(Dispatch, SetsTheDoneFlagOnceTheCallbackAnswered) {
+    const std::pair<ReplyCallback, int> cases[] = {{answered_after_clearing, 1},
+                                                   {answered_nothing, 0}};
+    for (const auto& [callback, flag] : cases) {
+        const ReplyRow rows[] = {reply_row<query_msg>(callback)};
+        qv_msg_header header{};
+        header.type = 14100;
+        header.size = 80;
+        char payload[80]{};
+        g_callback_done = 0;
+        dispatch_reply(rows, &header, payload);
+        EXPECT_EQ(g_callback_done.load(), flag);
+    }
 }
 
 TEST(ReplyReading, RecordsWithinTheCountTextsWithinTheirFields) {

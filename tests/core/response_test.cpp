@@ -1,4 +1,5 @@
-// The response writer and the shared reply callbacks: exact bytes written and the done flag.
+// The response writer and the shared reply callbacks: exact bytes written and whether the
+// callback answered (its dispatcher then sets the done flag).
 #include "core/response.h"
 
 #include <cstring>
@@ -64,15 +65,14 @@ TEST_F(ResponseTest, ErrorResponsesByKind) {
 
 TEST_F(ResponseTest, CommonJsonCallbackAnswersTheStatusWord) {
     std::vector<char> payload = int32_payload(-7);
-    on_cgi_common_json_cb(1, payload.data());
+    EXPECT_TRUE(on_cgi_common_json_cb(1, payload.data()));
     EXPECT_EQ(out.text(), kJson + "{ \"status\": -7 }");
-    EXPECT_EQ(g_callback_done, 1);
 }
 
 TEST_F(ResponseTest, CommonJsonCallbackWithoutAStatusLeavesTheAnswerToTheHandler) {
     std::vector<char> payload = int32_payload(0);
-    on_cgi_common_json_cb(0, payload.data());
-    on_cgi_common_json_cb(1, nullptr);
+    EXPECT_FALSE(on_cgi_common_json_cb(0, payload.data()));
+    EXPECT_FALSE(on_cgi_common_json_cb(1, nullptr));
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(g_callback_done, 0);
 }
@@ -89,10 +89,8 @@ TEST_F(ResponseTest, CommonTextCallback) {
     };
     for (const auto& c : cases) {
         CapturedOutput one;
-        g_callback_done = 0;
-        on_cgi_common_text_cb(nullptr, c.status, c.data);
+        EXPECT_TRUE(on_cgi_common_text_cb(nullptr, c.status, c.data));
         EXPECT_EQ(one.text(), kText + c.expected);
-        EXPECT_EQ(g_callback_done, 1);
     }
 }
 
@@ -118,18 +116,15 @@ TEST_F(ResponseTest, CommonResultCallback) {
     };
     for (const auto& c : cases) {
         CapturedOutput one;
-        g_callback_done = 0;
-        on_cgi_common_result_cb(c.count, c.payload);
+        EXPECT_TRUE(on_cgi_common_result_cb(c.count, c.payload));
         EXPECT_EQ(one.text(), kText + c.expected);
-        EXPECT_EQ(g_callback_done, 1);
     }
 }
 
 TEST_F(ResponseTest, ReplyTextCallbackEndsTheTextAtThePayloadSize) {
     char buffer[] = "helloXYZ";  // the reply's bytes run on past its size
-    on_cgi_common_reply_text_cb(5, buffer);
+    EXPECT_TRUE(on_cgi_common_reply_text_cb(5, buffer));
     EXPECT_EQ(out.text(), kText + "hello");
-    EXPECT_EQ(g_callback_done, 1);
 }
 
 TEST_F(ResponseTest, ReplyTextCallbackWithoutTextAnswersTheError) {
@@ -137,10 +132,8 @@ TEST_F(ResponseTest, ReplyTextCallbackWithoutTextAnswersTheError) {
     const std::pair<int, void*> cases[] = {{0, buffer}, {3, nullptr}};
     for (const auto& [size, payload] : cases) {
         CapturedOutput one;
-        g_callback_done = 0;
-        on_cgi_common_reply_text_cb(size, payload);
+        EXPECT_TRUE(on_cgi_common_reply_text_cb(size, payload));
         EXPECT_EQ(one.text(), kText + "CGI ERROR");
-        EXPECT_EQ(g_callback_done, 1);
     }
 }
 

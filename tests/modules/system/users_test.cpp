@@ -393,7 +393,10 @@ TEST(PoePasswordReply, WithoutANumberTheCallbackAnswersTheErrorAndEndsTheWait) {
     cgiOut = captured;
     g_callback_done = 0;
     char short_payload[2] = {1, 0};
-    on_modify_poe_camera_pwd_cb(0, short_payload);
+    qv_msg_header header{};
+    header.type = poe_password_msg::kFacts.reply;
+    header.size = sizeof short_payload;
+    on_system_ipc_callback(nullptr, &header, short_payload);
     cgiOut = previous;
     EXPECT_EQ(g_callback_done.load(), 1);
     std::rewind(captured);

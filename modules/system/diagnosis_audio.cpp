@@ -105,7 +105,7 @@ int on_export_diagnosis(char* text) {
 }
 
 // Reply 8528 (bytes): a result of 0 or more with the package's path.
-void on_export_diagnosis_cb(int count, void* payload) {
+bool on_export_diagnosis_cb(int count, void* payload) {
     std::optional<int32_t> result = reply_record<int32_t>(count / 4, payload, 0);
     std::optional<std::string> path =
         result && *result >= 0 ? diagnosis_path(count, payload) : std::nullopt;
@@ -114,7 +114,7 @@ void on_export_diagnosis_cb(int count, void* payload) {
         answer_text(("OK/" + std::string(encoded) + "\r\n").c_str());
     else
         answer_text("Failed");
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6311": the URL-encoded path of a diagnosis package → the package as a download, then it is
@@ -145,11 +145,10 @@ int on_get_audio_file_list(char* text) {
 }
 
 // Reply 9012: the ten slots (fewer are read as sent; none: the JSON error).
-void on_get_audio_file_list_cb(int count, void* payload) {
+bool on_get_audio_file_list_cb(int count, void* payload) {
     if (count < 1) {
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return;
+        return true;
     }
     JsonPtr answer(json_object_new_object());
     json_object* list = json_object_new_array();
@@ -161,7 +160,7 @@ void on_get_audio_file_list_cb(int count, void* payload) {
     json_object_object_add(answer.get(), "audioFileList", list);
     json_object_object_add(answer.get(), "status", json_object_new_int(0));
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }
 
 // "/6321": an uploaded sound: a name whose extension holds ".wav" (or ".WAV") is kept in

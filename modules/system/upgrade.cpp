@@ -102,12 +102,12 @@ int on_upgrade_system(char* text) {
 
 // Reply 6713: the result of the flash, kept for the handler; a reply without a whole number is
 // no reply.
-void on_upgrade_system_cb(int count, void* payload) {
+bool on_upgrade_system_cb(int count, void* payload) {
     std::optional<int32_t> result = reply_record<int32_t>(count, payload, 0);
     if (!result)
-        return;
+        return false;
     g_upgrade_result = *result;
-    g_callback_done = 1;
+    return true;
 }
 
 // "/1011": "OK" when no recorder image waits in "/dev/shm", "Error" when one does.
@@ -144,8 +144,8 @@ int on_start_upgrade_camera(char* text) {
     return 0;
 }
 
-void on_start_upgrade_camera_cb(int count, void* payload) {
-    answer_first_record<camera_upgrade_result>(
+bool on_start_upgrade_camera_cb(int count, void* payload) {
+    return answer_first_record<camera_upgrade_result>(
         count, payload, kJsonResponse, [](const camera_upgrade_result& result) {
             answer_fields(maintenance_fields::kCameraUpgradeAnswer, result);
         });
@@ -167,8 +167,8 @@ int on_check_nvr_online_upgrade(char* text) {
     return 0;
 }
 
-void on_check_nvr_online_upgrade_cb(int count, void* payload) {
-    answer_first_record<firmware_version>(
+bool on_check_nvr_online_upgrade_cb(int count, void* payload) {
+    return answer_first_record<firmware_version>(
         count, payload, kJsonResponse, [](const firmware_version& version) {
             answer_fields(maintenance_fields::kFirmwareVersion, version);
         });
@@ -211,8 +211,8 @@ int on_get_online_upgrade(char* text) {
 }
 
 // Replies 6716, 6717: {"res": <result>}; a reply without a result answers the JSON error.
-void on_online_result_cb(int count, void* payload) {
-    answer_first_record<int32_t>(count, payload, kJsonResponse, answer_res);
+bool on_online_result_cb(int count, void* payload) {
+    return answer_first_record<int32_t>(count, payload, kJsonResponse, answer_res);
 }
 
 // "/6086": {"type"}: 0 removes the recorder image → {"res": 0} (nothing sent); 1 lets the
@@ -252,11 +252,10 @@ int on_check_ipc_online_upgrade(char* text) {
 }
 
 // Reply 8365: all 64 versions, or the JSON error when fewer came.
-void on_check_ipc_online_upgrade_cb(int count, void* payload) {
+bool on_check_ipc_online_upgrade_cb(int count, void* payload) {
     if (count < kMaxChannels) {
         cgi_error_to_webserver(kJsonResponse);
-        g_callback_done = 1;
-        return;
+        return true;
     }
     JsonPtr answer(json_object_new_object());
     json_object* list = json_object_new_array();
@@ -268,5 +267,5 @@ void on_check_ipc_online_upgrade_cb(int count, void* payload) {
     }
     json_object_object_add(answer.get(), "check", list);
     answer_json(answer.get());
-    g_callback_done = 1;
+    return true;
 }

@@ -23,12 +23,21 @@ bool exited_cleanly(int status) {
 int run_program(const char* const argv[]) {
     if (argv == nullptr || argv[0] == nullptr)
         return -1;
+    // Standard output is the HTTP answer: a child that prints (unzip's listing, a tool's
+    // progress) would write into it before the header. Standard error stays the web server's
+    // error log.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     // posix_spawnp takes char* const[] for historical reasons; it does not write to them.
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
-        0) {
+    int spawned =
+        posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
-    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
@@ -111,6 +120,19 @@ int read_program_output(const char* const argv[], char* out, std::size_t size) {
     close(pipe_ends[0]);  // a child still writing gets SIGPIPE
     wait_for(child);
     return static_cast<int>(used);
+}
+
+std::string tool_program(const char* name) {
+#ifdef NVR_DEVICE_BUILD
+    return name;
+#else
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return name;
+    std::string folder(self, static_cast<std::size_t>(length));
+    return folder.substr(0, folder.rfind('/') + 1) + name;
+#endif
 }
 
 int file_lock(const char* path) {

@@ -4,9 +4,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // Runs a program with an argument vector (argv[0] is the program path, null-terminated), no
-// shell; 0 when it exits with status 0, else -1.
+// shell, its standard input and output on /dev/null (standard output is the answer); 0 when it
+// exits with status 0, else -1.
 int run_program(const char* const argv[]);
 // The same with its standard streams on /dev/null: nothing it prints reaches the answer.
 int run_program_quietly(const char* const argv[]);
@@ -17,6 +19,9 @@ pid_t start_program(const char* const argv[]);
 // its standard output into out, NUL-terminated; waits for it. The bytes read, or -1 when it
 // cannot be started.
 int read_program_output(const char* const argv[], char* out, std::size_t size);
+// The path to run one of the recorder's own tools by ("qvprofile"): its name, found through
+// PATH, on the recorder; in the development build the tool built beside this executable.
+std::string tool_program(const char* name);
 // Opens (creating it) and exclusively locks a whole file, waiting for the lock: a descriptor or
 // -1. file_unlock releases and closes it.
 int file_lock(const char* path);

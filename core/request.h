@@ -53,6 +53,18 @@ std::optional<Record> decode_checked(const char* text, std::span<const JsonField
     return decode_checked<Record>(request.get(), fields);
 }
 
+// decode_checked that has written the error response of `error_kind` (kTextResponse,
+// kJsonResponse) when the request fails.
+template <typename Record>
+std::optional<Record> decode_checked_or_reply_error(const char* text,
+                                                    std::span<const JsonField> fields,
+                                                    int error_kind) {
+    std::optional<Record> record = decode_checked<Record>(text, fields);
+    if (!record)
+        cgi_error_to_webserver(error_kind);
+    return record;
+}
+
 inline void answer_text(const char* text) {
     cgi_writeback_webserver(kTextResponse, text);
 }

@@ -20,6 +20,8 @@ cmake --build "$build" -j"$(nproc)" --target nvr_cgi daemon_standin qvdb_admin
 # The recorder's folders that programs write into without making them: uploads go to "/tmp".
 mkdir -p "$root/tmp" "$root/var/run" "$root/dev/shm" "$root/mnt/nand/app" "$www/cgi-bin"
 cp "$build/nvr.cgi" "$www/cgi-bin/nvr.cgi"
+# The profile tool (configuration export and import) runs from beside the executable.
+cp "$build/qvprofile" "$www/cgi-bin/qvprofile"
 
 password_note="(the password set earlier)"
 if [ ! -f "$root/mnt/nand/app/qvdb.db" ] || [ -n "${NVR_ADMIN_PASSWORD:-}" ]; then
@@ -37,6 +39,8 @@ if [ ! -s "$recording" ]; then
         -f mjpeg "$recording"
 fi
 
+# The daemon is up: "/1005" answers OK (a restart, 1703, takes the marker away for two seconds).
+touch "$root/tmp/qvcore"
 NVR_ROOT="$root" "$build/tools/daemon_standin/daemon_standin" &
 standin=$!
 cleanup() { kill "$standin" 2>/dev/null || true; }
@@ -52,6 +56,7 @@ Sign in as "admin", password: $password_note
        -H 'Content-Type: application/json' http://127.0.0.1:$port/cgi-bin/nvr.cgi/1000
 then send the answer's session id with every request:
   curl -s -b 'userName=admin; sessionId=<sessionId>' http://127.0.0.1:$port/cgi-bin/nvr.cgi/7000
+A firmware image for "/1010" goes where the recorder's web server puts it: $root/dev/shm/updateFM.bin
 Device root: $root   (stop with Ctrl-C)
 MSG
 lighttpd -D -f "$root/../lighttpd.conf"

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/device_files.h"
 #include "core/host.h"
 #include "frontend/cgic.h"
 #include "modules/network/network_module.h"
@@ -31,7 +32,6 @@ constexpr const char* kRequestFile = "/mnt/nand/ssl/tmp/ssl_cert.csr";
 constexpr const char* kStrayRequestFile = "/mnt/nand/ssl/ssl_cert.csr";
 constexpr const char* kRequestName = "ssl_cert.csr";
 constexpr const char* kSigningTree = "/mnt/nand/ssl/demoCA";
-constexpr const char* kUploadDir = "/tmp";
 
 constexpr mode_t kFolderMode = 0755;   // files decide who reads them
 constexpr mode_t kPrivateMode = 0600;  // certificates (with their keys) and the signing tree
@@ -39,18 +39,12 @@ constexpr mode_t kPrivateFolderMode = 0700;
 constexpr int kSelectorCertificate = 0;
 constexpr int kSelectorRequest = 2;
 constexpr int kInstallAccepted = 1;
-constexpr std::size_t kDownloadChunk = 4095;
 
 // The daemon's verdict on an installed certificate (reply 8318), read after the wait.
 std::atomic<int32_t> g_install_verdict{0};
 
 std::string path_of(const char* fixed) {
     return nvr::device_path(fixed);
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Makes the folder (and those above it) when missing, giving a new one the mode.
@@ -82,27 +76,6 @@ void prepare_signing_tree() {
     write_private_file(tree + "/serial", "01\n");
 }
 
-// A file the upload left directly in the temporary folder (not a link), named by the upload
-// text: the whole text, or the part before one of its " & " (a parameter follows).
-std::string uploaded_file(std::string_view text) {
-    std::string folder = path_of(kUploadDir) + "/";
-    auto acceptable = [&](std::string_view candidate) {
-        if (candidate.size() <= folder.size() || !candidate.starts_with(folder))
-            return false;
-        std::string_view name = candidate.substr(folder.size());
-        return name.find('/') == std::string_view::npos && name != "." && name != ".." &&
-               is_regular_file(std::string(candidate));
-    };
-    if (acceptable(text))
-        return std::string(text);
-    for (std::size_t at = text.find(" & "); at != std::string_view::npos;
-         at = text.find(" & ", at + 1)) {
-        if (acceptable(text.substr(0, at)))
-            return std::string(text.substr(0, at));
-    }
-    return {};
-}
-
 // Puts the certificate that was installed before back (or removes the refused one when there
 // was none).
 void restore_previous_certificate(bool had_previous) {
@@ -110,26 +83,6 @@ void restore_previous_certificate(bool had_previous) {
         copy_file(path_of(kSavedCertFile).c_str(), path_of(kCertFile).c_str(), kPrivateMode);
     else
         DeleteFile(path_of(kCertFile).c_str());
-}
-
-// The file as a download: its headers, then its bytes in chunks.
-void answer_download(const std::string& path, const char* name) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr) {
-        answer_text("NotFile");
-        return;
-    }
-    std::FILE* out = cgiOut != nullptr ? cgiOut : stdout;
-    std::fprintf(out, "Content-Type:application/octet-stream\r\n");
-    std::fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", name);
-    char chunk[kDownloadChunk];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (std::fwrite(chunk, 1, got, out) != got)
-            break;
-    }
-    std::fclose(file);
-    std::fflush(out);
 }
 
 }  // namespace
@@ -185,7 +138,8 @@ int on_download_cert_req(char* text) {
         answer_text("NotFile");
         return 0;
     }
-    answer_download(path, kRequestName);
+    if (!answer_download(path, kRequestName))
+        answer_text("NotFile");
     return 0;
 }
 

@@ -67,6 +67,19 @@ int qvdb_export(const char* db, const char* file);
 // list, an administrator (type 0) with every right. One transaction: all or nothing.
 int qvdb_factory_reset(const char* db, int keep_network, int keep_users);
 
+// ---- Configuration profile (the profile tool's export and import) ---------------------------
+// A profile is the file qvdb_export writes, marked in its header's application id.
+inline constexpr int32_t kQvdbProfileMark = 0x51565046;  // "QVPF"
+// Writes a profile of the database db to the device path `file` (replaced once whole).
+int qvdb_export_profile(const char* db, const char* file);
+// 0 when the file at the file system path `path` is a whole profile this version reads: a
+// regular file, not a symbolic link, every page present, its integrity check passed.
+int qvdb_check_profile(const char* path);
+// Restores the profile at the file system path `path` into the database db in one step
+// (SQLite's backup API through the live file's own connection, under its write lock). A file
+// that is not a whole profile is refused (-1) and nothing changes.
+int qvdb_import_profile(const char* db, const char* path);
+
 // Closes every connection this process keeps open (they reopen on the next call). Called
 // automatically before fork(); a process may simply exit with its connections open.
 void qvdb_close_all();

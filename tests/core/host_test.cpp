@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +32,25 @@ TEST(RunProgram, ArgumentsReachTheProgramUninterpreted) {
     EXPECT_TRUE(fs::exists(path));
     EXPECT_FALSE(fs::exists("evil"));
     fs::remove(path);
+}
+
+// Standard output is the answer: a child's output never reaches it.
+TEST(RunProgram, ChildOutputGoesNowhere) {
+    const std::string captured = test_root().device_path("/tmp/stdout.txt");
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    const char* const argv[] = {"echo", "into the answer", nullptr};
+    int result = run_program(argv);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(file);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fs::file_size(captured), 0u);
+    fs::remove(captured);
 }
 
 // Whether another process could take the lock right now.

@@ -48,34 +48,6 @@ inline CgiRequest in_empty_namespace(CgiRequest request) {
     GTEST_SKIP() << "network namespaces are refused here: answers that show interfaces are " \
                     "not tested"
 
-// A multipart upload of one file in the field "file" to the request id.
-inline CgiRequest upload_request(const std::string& path, const std::string& file_name,
-                                 const std::string& contents, const std::string& query = "") {
-    const std::string boundary = "NvrUploadBoundary7";
-    CgiRequest request;
-    request.method = "POST";
-    request.path_info = path;
-    request.query_string = query;
-    request.content_type = "multipart/form-data; boundary=" + boundary;
-    request.body = "--" + boundary +
-                   "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + file_name +
-                   "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + contents + "\r\n--" +
-                   boundary + "--\r\n";
-    request.cookie = "userName=admin";
-    return request;
-}
-
-inline std::string file_contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::string& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
-
 // The fixed-width text of a message payload.
 inline std::string payload_text(const DaemonMessage& message) {
     return std::string(message.payload.begin(), message.payload.end());

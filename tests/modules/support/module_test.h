@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,34 @@ class ModuleTest : public nvr::test::CgiTest {
     CgiResult request(const std::string& path, const std::string& text,
                       const std::string& cookie = "userName=admin");
 };
+
+// A multipart upload of one file in the field "file" to the request id.
+inline CgiRequest upload_request(const std::string& path, const std::string& file_name,
+                                 const std::string& contents, const std::string& query = "") {
+    const std::string boundary = "NvrUploadBoundary7";
+    CgiRequest request;
+    request.method = "POST";
+    request.path_info = path;
+    request.query_string = query;
+    request.content_type = "multipart/form-data; boundary=" + boundary;
+    request.body = "--" + boundary +
+                   "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + file_name +
+                   "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + contents + "\r\n--" +
+                   boundary + "--\r\n";
+    request.cookie = "userName=admin";
+    return request;
+}
+
+inline std::string file_contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline void write_file(const std::string& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
 
 // One request and what must come of it, for tables of cases run by the shared RequestCases
 // test. An empty answer means: no output at all, nothing stored and nothing sent.

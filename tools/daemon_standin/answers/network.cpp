@@ -18,7 +18,6 @@ const AnswerRows kNetworkAnswers{
     answer<set_time_msg>(int32_words({0})),  // payload present, not read
     accept<time_changed_msg>(),
     accept<config_changed_msg>(),
-    accept<restart_msg>(),
     accept<slave_clear_msg>(),
     accept<restart_network_msg>(),
     accept<channel_access_msg>(),

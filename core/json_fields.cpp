@@ -1,7 +1,10 @@
 #include "core/json_fields.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+
+#include "frontend/request_outcome.h"
 
 namespace {
 
@@ -93,8 +96,10 @@ int json_decode_record(json_object* object, std::span<const JsonField> fields, v
             continue;
         if (absent == JsonAbsent::Keep && !json_member_present(object, row.key))
             continue;
-        if (decode_row(object, row, bytes + row.offset) != 0)
+        if (decode_row(object, row, bytes + row.offset) != 0 && result == 0) {
+            cgi_refuse_request(json_field_rule(row).c_str());
             result = -1;
+        }
     }
     return result;
 }
@@ -109,24 +114,101 @@ void json_encode_record(json_object* answer, std::span<const JsonField> fields, 
     }
 }
 
-int json_check_fields(json_object* object, std::span<const JsonField> fields) {
-    for (const JsonField& row : fields) {
-        json_object* member = member_of(object, row.key);
-        if (!member) {
-            if (row.required)
-                return -1;
-            continue;
-        }
-        if (row.non_empty && row.type == JsonFieldType::Text) {
-            const char* text = json_object_get_string(member);
-            if (!text || text[0] == '\0')
-                return -1;
-        }
-        if (row.type != JsonFieldType::Int)
-            continue;
-        int value = json_object_get_int(member);
-        if (value < row.min || value > row.max)
-            return -1;
+namespace {
+
+// A string json-c reads as an integer: blanks, a sign, digits, blanks.
+bool holds_integer(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (!std::isdigit(static_cast<unsigned char>(*text)))
+        return false;
+    while (std::isdigit(static_cast<unsigned char>(*text))) ++text;
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
+}
+
+bool row_fails(json_object* object, const JsonField& row) {
+    json_object* member = member_of(object, row.key);
+    if (!member)
+        return row.required;
+    if (!json_member_type_fits(member, row.type))
+        return true;
+    if (row.non_empty && row.type == JsonFieldType::Text) {
+        const char* text = json_object_get_string(member);
+        if (!text || text[0] == '\0')
+            return true;
     }
-    return 0;
+    if (row.type != JsonFieldType::Int)
+        return false;
+    int value = json_object_get_int(member);
+    return value < row.min || value > row.max;
+}
+
+std::string int_rule(const JsonField& row) {
+    if (row.min == INT_MIN && row.max == INT_MAX)
+        return "an integer";
+    if (row.max == INT_MAX)
+        return "an integer of at least " + std::to_string(row.min);
+    if (row.min == INT_MIN)
+        return "an integer of at most " + std::to_string(row.max);
+    return std::to_string(row.min) + ".." + std::to_string(row.max);
+}
+
+}  // namespace
+
+bool json_member_type_fits(json_object* member, JsonFieldType type) {
+    switch (type) {
+        case JsonFieldType::Int:
+        case JsonFieldType::U64:
+            if (json_object_is_type(member, json_type_string))
+                return holds_integer(json_object_get_string(member));
+            // An array reads 0: a row that requires a list which the handler reads itself.
+            return json_object_is_type(member, json_type_int) ||
+                   json_object_is_type(member, json_type_array);
+        case JsonFieldType::Text:
+            return json_object_is_type(member, json_type_string) ||
+                   json_object_is_type(member, json_type_int) ||
+                   json_object_is_type(member, json_type_double);
+        case JsonFieldType::Custom:
+            return true;
+    }
+    return true;
+}
+
+std::string json_field_rule(const JsonField& row) {
+    std::string rule = std::string(row.key) + ": ";
+    switch (row.type) {
+        case JsonFieldType::Int:
+            rule += int_rule(row);
+            break;
+        case JsonFieldType::U64:
+            rule += "an unsigned 64-bit integer";
+            break;
+        case JsonFieldType::Text:
+            rule += row.non_empty ? "a text, not empty," : "a text";
+            break;
+        case JsonFieldType::Custom:
+            rule += "a value in its form";
+            break;
+    }
+    if (row.required)
+        rule += " required";
+    return rule;
+}
+
+const JsonField* json_failed_field(json_object* object, std::span<const JsonField> fields) {
+    for (const JsonField& row : fields) {
+        if (row_fails(object, row))
+            return &row;
+    }
+    return nullptr;
+}
+
+int json_check_fields(json_object* object, std::span<const JsonField> fields) {
+    const JsonField* failed = json_failed_field(object, fields);
+    if (!failed)
+        return 0;
+    cgi_refuse_request(json_field_rule(*failed).c_str());
+    return -1;
 }

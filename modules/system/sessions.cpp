@@ -237,6 +237,27 @@ std::optional<RequestSession> find_request_session() {
     return found;
 }
 
+bool close_request_session() {
+    char id[kSessionIdDigits + 2];
+    if (cgiCookieString("sessionId", id, sizeof id) != cgiFormSuccess)
+        return false;
+    std::optional<qvdb::key> key = key_of_id(id);
+    if (!key)
+        return false;
+    IdHash hash;
+    hash_id(id, hash);
+    bool closed = false;
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        session_record session;
+        // Only the session the cookie names ends: a slot taken meanwhile by another stays.
+        if (t.read(qvdb::kSession, *key, &session) != 1 || !same_hash(session.id_hash, hash))
+            return 0;
+        closed = t.erase(qvdb::kSession, nullptr, *key) == 0;
+        return closed ? 0 : -1;
+    });
+    return closed;
+}
+
 void close_sessions_of(int owner) {
     qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
         for (int number = 0; number < kSessionsPerOwner; ++number) {
@@ -265,8 +286,11 @@ SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
             return -1;
         forget_old_failures(by_address, now);
         forget_old_failures(by_user, now);
-        if (now < by_address.blocked_until || now < by_user.blocked_until)
+        const int64_t blocked_until = std::max(by_address.blocked_until, by_user.blocked_until);
+        if (now < blocked_until) {
+            outcome.retry_after = blocked_until - now;
             return 0;  // refused unchecked; nothing is counted
+        }
         if (digest_matches) {
             outcome.signed_in = true;
             outcome.session_id = open_session_in(t, slot, user, now, idle).value_or("");

@@ -169,7 +169,7 @@ TEST_F(DownloadTest, RefusedRequestsAnswerNothing) {
          {R"({"id": 64, "startTime": "2026-12-07T10:00:00Z", "endTime": "2026-12-07T10:05:00Z"})",
           R"({"id": 5, "startTime": "2026-12-07 10:00:00", "endTime": "2026-12-07T10:05:00Z"})",
           R"({"id": 5, "startTime": "2026-12-07T10:00:00Z"})", "id=5"}) {
-        EXPECT_EQ(download(body).out, "") << body;
+        EXPECT_TRUE(is_bad_request_answer(download(body).out)) << body;
     }
     EXPECT_TRUE(daemon_messages().empty());
 }

@@ -78,8 +78,11 @@ json_object* field_schema(const JsonField& row) {
         case JsonFieldType::Text:
             return text_schema(row);
         case JsonFieldType::Custom:
-            return object_of({{"description", text("a value in its own form (a schedule, a "
-                                                   "list...), checked by its converter")}});
+            return object_of(
+                {{"type", array_of({text("array"), text("object"), text("string"), text("integer"),
+                                    text("number"), text("boolean")})},
+                 {"description", text("a value in its own form (a schedule, a "
+                                      "list...), checked by its converter")}});
     }
     return json_object_new_object();
 }

@@ -15,6 +15,7 @@
 #include "core/json_fields.h"
 #include "core/json_util.h"
 #include "core/response.h"
+#include "frontend/request_outcome.h"  // cgi_refuse_request: a check of a handler's own
 
 // The id a request text names (a channel, an alarm input...): the number it starts with, read as
 // atoi reads it (leading blanks, a sign, digits), when it lies in [0, limit). Nothing for a null

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "frontend/request_outcome.h"
 #include "platform/qvdb/qvdb.h"
 
 namespace {
@@ -232,8 +233,10 @@ int json_decode_record(json_object* object, std::span<const JsonField> fields, v
             continue;
         if (row.secret && json_member_is_placeholder(object, row.key))
             continue;
-        if (decode_row(object, row, bytes + row.offset) != 0)
+        if (decode_row(object, row, bytes + row.offset) != 0 && result == 0) {
+            cgi_refuse_request(json_field_rule(row).c_str());
             result = -1;
+        }
     }
     return result;
 }
@@ -250,18 +253,101 @@ void json_encode_record(json_object* answer, std::span<const JsonField> fields, 
     }
 }
 
-int json_check_fields(json_object* object, std::span<const JsonField> fields) {
-    for (const JsonField& row : fields) {
-        json_object* member = member_of(object, row.key);
-        if (!member) {
-            if (row.required)
-                return -1;
-            continue;
-        }
-        if (row.type == JsonFieldType::Text && !text_fits(row, json_object_get_string(member)))
-            return -1;
-        if (row.type == JsonFieldType::Int && !integer_fits(row, json_object_get_int(member)))
-            return -1;
+namespace {
+
+// A string json-c reads as an integer: blanks, a sign, digits, blanks.
+bool holds_integer(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (!std::isdigit(static_cast<unsigned char>(*text)))
+        return false;
+    while (std::isdigit(static_cast<unsigned char>(*text))) ++text;
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
+}
+
+bool row_fails(json_object* object, const JsonField& row) {
+    json_object* member = member_of(object, row.key);
+    if (!member)
+        return row.required;
+    if (!json_member_type_fits(member, row.type))
+        return true;
+    if (row.type == JsonFieldType::Text)
+        return !text_fits(row, json_object_get_string(member));
+    if (row.type == JsonFieldType::Int)
+        return !integer_fits(row, json_object_get_int(member));
+    return false;
+}
+
+std::string int_rule(const JsonField& row) {
+    if (row.min == INT_MIN && row.max == INT_MAX)
+        return "an integer";
+    if (row.max == INT_MAX)
+        return "an integer of at least " + std::to_string(row.min);
+    if (row.min == INT_MIN)
+        return "an integer of at most " + std::to_string(row.max);
+    return std::to_string(row.min) + ".." + std::to_string(row.max);
+}
+
+}  // namespace
+
+bool json_member_type_fits(json_object* member, JsonFieldType type) {
+    switch (type) {
+        case JsonFieldType::Int:
+        case JsonFieldType::U64:
+            if (json_object_is_type(member, json_type_string))
+                return holds_integer(json_object_get_string(member));
+            // An array reads 0: a row that requires a list which the handler reads itself.
+            return json_object_is_type(member, json_type_int) ||
+                   json_object_is_type(member, json_type_array);
+        case JsonFieldType::Text:
+            return json_object_is_type(member, json_type_string) ||
+                   json_object_is_type(member, json_type_int) ||
+                   json_object_is_type(member, json_type_double);
+        case JsonFieldType::Custom:
+            return true;
     }
-    return 0;
+    return true;
+}
+
+std::string json_field_rule(const JsonField& row) {
+    std::string rule = std::string(row.key) + ": ";
+    switch (row.type) {
+        case JsonFieldType::Int:
+            rule += int_rule(row);
+            if (row.below_parameter)
+                rule += std::string(" below \"") + row.below_parameter + "\"";
+            break;
+        case JsonFieldType::U64:
+            rule += "an unsigned 64-bit integer";
+            break;
+        case JsonFieldType::Text:
+            rule += row.form != JsonTextForm::Any ? json_text_form_name(row.form) : "a text";
+            if (row.non_empty)
+                rule += ", not empty,";
+            break;
+        case JsonFieldType::Custom:
+            rule += "a value in its form";
+            break;
+    }
+    if (row.required)
+        rule += " required";
+    return rule;
+}
+
+const JsonField* json_failed_field(json_object* object, std::span<const JsonField> fields) {
+    for (const JsonField& row : fields) {
+        if (row_fails(object, row))
+            return &row;
+    }
+    return nullptr;
+}
+
+int json_check_fields(json_object* object, std::span<const JsonField> fields) {
+    const JsonField* failed = json_failed_field(object, fields);
+    if (!failed)
+        return 0;
+    cgi_refuse_request(json_field_rule(*failed).c_str());
+    return -1;
 }

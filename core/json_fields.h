@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <type_traits>
 
 enum class JsonFieldType { Int, Text, U64, Custom };
@@ -60,8 +61,8 @@ struct JsonField {
     bool required = false;   // a check fails when the member is absent
     int min = INT_MIN;       // a check fails when an integer member reads outside [min, max]
     int max = INT_MAX;
-    bool non_empty = false;             // a check fails when a text member is the empty text
-    bool secret = false;                // answered as kSecretPlaceholder, kept when sent back
+    bool non_empty = false;                 // a check fails when a text member is the empty text
+    bool secret = false;                    // answered as kSecretPlaceholder, kept when sent back
     JsonTextForm form = JsonTextForm::Any;  // a check fails when a text member lacks the form
     // A check fails when an integer member is not below this named parameter of the
     // configuration database (read with its default), e.g. a channel below "max_cameras".
@@ -183,7 +184,8 @@ enum class JsonAbsent {
 
 // Low-level forms on raw record bytes; every row must lie within record_size (a row that does
 // not is skipped, never written). Decoding returns -1 when a custom row refused its member
-// (the other rows are decoded all the same), else 0.
+// (the other rows are decoded all the same; the first such row's rule is noted as the reason
+// the request is refused), else 0.
 int json_decode_record(json_object* object, std::span<const JsonField> fields, void* record,
                        std::size_t record_size, JsonAbsent absent);
 void json_encode_record(json_object* answer, std::span<const JsonField> fields, const void* record,
@@ -222,7 +224,22 @@ void json_keep_stored_secrets(json_object* object, std::span<const JsonField> fi
 inline constexpr int kFirstPort = 1;
 inline constexpr int kLastPort = 65535;
 
-// 0 when every required member is present, every integer member that is present reads within
-// its row's range (and below its parameter), no non-empty text is empty and every text has its
-// row's form; -1 at the first row that fails (rows are tested in table order).
+// 0 when every required member is present, every member that is present has its row's type
+// (below), every integer member reads within its row's range (and below its parameter), no
+// non-empty text is empty and every text has its row's form; -1 at the first row that fails (rows
+// are tested in table order). A failure notes the row's rule (json_field_rule) as the reason the
+// request is refused.
+//   integer and 64-bit rows: a JSON integer, or a string holding one (json-c reads its number),
+//     or an array (read as 0: the row requires a list its handler reads on its own);
+//   text rows: a string or a number (copied as json-c renders it);
+//   custom rows: whatever their decoder accepts (checked when decoding).
 int json_check_fields(json_object* object, std::span<const JsonField> fields);
+// The first row of the table whose check fails, or null.
+const JsonField* json_failed_field(json_object* object, std::span<const JsonField> fields);
+// True when a present member has the type its row takes.
+bool json_member_type_fits(json_object* member, JsonFieldType type);
+
+// A row's rule as an answer names it: "chnid: 0..63 required", "name: a text, not empty,
+// required". Every check a row declares is named here, so a request refused by any of them
+// says which.
+std::string json_field_rule(const JsonField& row);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frontend/request_outcome.h"
+
 // Older json-c returned error codes disguised as pointers: the last 4000 addresses of the
 // address space (0xFFFFF061 and up on the recorder). The json-c in use returns null instead;
 // on a 64-bit build the same test only matches the top of the address space, so it stays
@@ -16,7 +18,11 @@ json_object* get_request_tokener_json_object(const char* text) {
     if (text == nullptr)
         return nullptr;
     json_object* object = json_tokener_parse(text);
-    return json_parse_failed(object) ? nullptr : object;
+    if (json_parse_failed(object)) {
+        cgi_refuse_request("request text: JSON required");
+        return nullptr;
+    }
+    return object;
 }
 
 int on_cgi_get_value_by_json(const char* text, const char* key, int* out) {

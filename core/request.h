@@ -2,7 +2,7 @@
 //
 //   std::optional<time_record> settings = decode_checked<time_record>(text, kTimeFields);
 //   if (!settings)
-//       return 0;  // bad JSON or a failed check: no answer
+//       return 0;  // bad JSON or a failed check: the entry answers 400 with the rule it broke
 //   ...
 //   answer_text("OK");
 #pragma once
@@ -15,10 +15,12 @@
 #include "core/json_fields.h"
 #include "core/json_util.h"
 #include "core/response.h"
+#include "frontend/request_outcome.h"  // cgi_refuse_request: a check of a handler's own
 
 // The id a request text names (a channel, an alarm input...): the number it starts with, read as
-// atoi reads it (leading blanks, a sign, digits; 0 when there are none), when it lies in
-// [0, limit). Nothing for a null text, a number outside, or one too large for an int.
+// atoi reads it (leading blanks, a sign, digits), when it lies in [0, limit). Nothing for a null
+// text, a text that does not start with a number ("chnid=3"), a number outside, or one too large
+// for an int; the reason is noted for the 400 answer.
 std::optional<int32_t> request_id(const char* text, int32_t limit);
 
 // The request text as a JSON value; null for a text that does not parse.
@@ -34,12 +36,15 @@ inline JsonPtr parse_request_object(const char* text) {
     return request;
 }
 
+// True for a JSON object; otherwise notes why the request is refused.
+bool is_request_object(json_object* request);
+
 // The request decoded into a zeroed record by the table, when the request passes the table's
 // checks (and its custom rows accept their members); nothing otherwise.
 template <typename Record>
 std::optional<Record> decode_checked(json_object* request, std::span<const JsonField> fields) {
     static_assert(std::is_trivially_copyable_v<Record>);
-    if (request == nullptr || json_check_fields(request, fields) != 0)
+    if (!is_request_object(request) || json_check_fields(request, fields) != 0)
         return std::nullopt;
     Record record{};
     if (json_decode_fields(request, fields, record) != 0)

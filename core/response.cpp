@@ -7,6 +7,7 @@
 
 #include "core/json_util.h"
 #include "frontend/cgic.h"
+#include "frontend/request_outcome.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ int cgi_writeback_webserver(int kind, const char* body) {
         return -1;
     // Before the entry function has set the output stream, standard output is the answer.
     std::FILE* out = cgiOut != nullptr ? cgiOut : stdout;
+    if (kind == kTextResponse || kind == kJsonResponse)
+        std::fputs(cgi_take_extra_headers(), out);
     std::fputs(header_of(kind), out);
     std::fputs(body, out);
     std::fflush(out);

@@ -15,6 +15,7 @@
 #include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
 #include "frontend/request_gate.h"
+#include "frontend/request_outcome.h"
 #include "frontend/request_text.h"
 #include "frontend/webreq.h"
 
@@ -139,8 +140,10 @@ int cgiDealUpload() {
     char text[kUploadTextSize];
     char upload_path[kUploadTextSize];
     if (!build_upload_text(id, is_special_upload_id(cgiPathInfo), text, sizeof text, upload_path,
-                           sizeof upload_path))
+                           sizeof upload_path)) {
+        cgi_refuse_request("file: an uploaded file with a name required");
         return -1;
+    }
     int result = DispatchWebReq(id, text);
     // The contract of every handler that receives an upload: the file at the path it received
     // is deleted as soon as it returns (while it is still that file). A handler that keeps the
@@ -160,23 +163,40 @@ int deal_post_request() {
         cgiDealPost();
         return 0;
     }
-    if (!equals_ignoring_case(cgiContentType, "multipart/form-data"))
+    if (!equals_ignoring_case(cgiContentType, "multipart/form-data")) {
+        cgi_refuse_request(
+            "Content-Type: application/json, application/x-www-form-urlencoded or "
+            "multipart/form-data required");
         return 0;
+    }
     // "/1010" reads its body from standard input itself.
     if (std::strcmp(cgiPathInfo, "/1010") != 0 && cgiParsePostMultipartInput() != cgiParseSuccess) {
         // The parts stored before the failure are temporary files: delete them too.
         cgiFreeResources();
+        cgi_answer_error(400, "Bad Request", "multipart body: not readable");
         return -1;
     }
     cgiDealUpload();
     return 0;
 }
 
-// The gate's verdict on a registered id; a refused request is answered here with its status and
-// an empty body, before anything of it is read. Unknown ids are left to dispatch (no answer).
+// The gate's verdict on a registered id; a refused request is answered here with its status,
+// before anything of it is read: 404 for an id nobody registered, 405 for a method the id does
+// not take, 401 and 403 (empty bodies) for the session check.
 bool request_admitted() {
-    if (!WebResIsRegistered(cgiPathInfo))
-        return true;
+    if (!WebResIsRegistered(cgiPathInfo)) {
+        cgi_answer_error(404, "Not Found", "unknown request id");
+        return false;
+    }
+    const char* allow = nullptr;
+    if (!cgi_method_allowed(cgiPathInfo, cgiRequestMethod, &allow)) {
+        char allow_header[64];
+        std::snprintf(allow_header, sizeof allow_header, "Allow: %s", allow);
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "method: %s required", allow);
+        cgi_answer_error(405, "Method Not Allowed", reason, allow_header);
+        return false;
+    }
     switch (cgi_check_request(cgiPathInfo)) {
         case GateVerdict::Admit:
             return true;
@@ -194,6 +214,7 @@ bool request_admitted() {
 
 int cgi_main(int, char**) {
     cgi_capture_environment();
+    cgi_count_answer_bytes();
     if (!request_admitted()) {
         std::fflush(cgiOut);
         return 0;
@@ -205,6 +226,8 @@ int cgi_main(int, char**) {
         cgiContentLength = static_cast<int>(std::strlen(cgiQueryString));
         cgiDealGet();
     }
+    // Whatever the path, a request nobody answered is a bad request: say which rule it broke.
+    cgi_answer_refusal_if_unanswered();
     std::fflush(cgiOut);
     cgiFreeResources();
     return 0;

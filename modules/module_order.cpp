@@ -4,6 +4,7 @@
 // frees anyway (emptying it slot by slot cost half of a request's instructions).
 #include <cstring>
 
+#include "frontend/request_outcome.h"
 #include "modules/module_tables.h"
 
 namespace {
@@ -25,7 +26,30 @@ __attribute__((constructor)) void register_module_tables() {
     }
 }
 
+// The methods an id takes, from its declaration (the front end answers 405 for another).
+const char* declared_methods(const char* id) {
+    const RequestInfo* info = find_request_info(id);
+    return info ? allow_header_value(info->method) : nullptr;
+}
+
+__attribute__((constructor)) void install_method_check() {
+    cgi_install_request_methods(declared_methods);
+}
+
 }  // namespace
+
+const char* allow_header_value(RequestMethod method) {
+    switch (method) {
+        case RequestMethod::Get:
+            return "GET";
+        case RequestMethod::Upload:
+            return "POST";
+        case RequestMethod::Post:  // the pages also send the JSON as a GET's query
+        case RequestMethod::Any:
+            return "GET, POST";
+    }
+    return "GET, POST";
+}
 
 std::span<const ModuleDecl* const> module_order() {
     return {modules_in_order(), kModuleCount};

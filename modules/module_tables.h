@@ -22,3 +22,5 @@ const ModuleDecl& video_module();    // analytics         "/6000".."/6999"
 std::span<const ModuleDecl* const> module_order();
 // The facts of a registered request id, or null.
 const RequestInfo* find_request_info(const char* id);
+// The methods a request of that kind takes, as an "Allow" header names them ("GET, POST").
+const char* allow_header_value(RequestMethod method);

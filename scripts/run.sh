@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the back end on this machine: builds the executable, prepares a device root of its own
 # (embedded database with a first administrator), starts the daemon stand-in and serves the
-# executable behind lighttpd on 127.0.0.1.
+# executable behind lighttpd on 127.0.0.1, with the API page (Swagger UI over docs/openapi.json)
+# at /api/. Ctrl-C or SIGTERM stops the web server and the stand-in.
 #   NVR_PORT            port of the web server (default 8080)
 #   NVR_RUN_ROOT        device root (default ./run/root)
 #   NVR_ADMIN_PASSWORD  password of the first administrator "admin" (default: a random one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh nodejs npm
 
 port=${NVR_PORT:-8080}
 root=$(realpath -m "${NVR_RUN_ROOT:-run/root}")
@@ -22,6 +23,7 @@ mkdir -p "$root/tmp" "$root/var/run" "$root/dev/shm" "$root/mnt/nand/app" "$www/
 cp "$build/nvr.cgi" "$www/cgi-bin/nvr.cgi"
 # The profile tool (configuration export and import) runs from beside the executable.
 cp "$build/qvprofile" "$www/cgi-bin/qvprofile"
+scripts/api-page.sh "$www/api"
 
 password_note="(the password set earlier)"
 if [ ! -f "$root/mnt/nand/app/qvdb.db" ] || [ -n "${NVR_ADMIN_PASSWORD:-}" ]; then
@@ -43,14 +45,24 @@ fi
 touch "$root/tmp/qvcore"
 NVR_ROOT="$root" "$build/tools/daemon_standin/daemon_standin" &
 standin=$!
-cleanup() { kill "$standin" 2>/dev/null || true; }
-trap cleanup EXIT INT TERM
+server=
+# Both children end by their pids, whichever way the command stops.
+stop() {
+    trap - EXIT INT TERM
+    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    kill "$standin" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap stop EXIT
+trap 'stop; exit 130' INT
+trap 'stop; exit 143' TERM
 
 scripts/lighttpd-conf.sh "$root/../lighttpd.conf" "$www" "$port" "$root" \
     "$root/../lighttpd-error.log"
 
 cat <<MSG
 The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>
+The API page (every request, sign in and try them): http://127.0.0.1:$port/api/
 Sign in as "admin", password: $password_note
   curl -s -d '{"userName":"admin","md5":"<md5 of the password>"}' \\
        -H 'Content-Type: application/json' http://127.0.0.1:$port/cgi-bin/nvr.cgi/1000
@@ -59,4 +71,6 @@ then send the answer's session id with every request:
 A firmware image for "/1010" goes where the recorder's web server puts it: $root/dev/shm/updateFM.bin
 Device root: $root   (stop with Ctrl-C)
 MSG
-lighttpd -D -f "$root/../lighttpd.conf"
+lighttpd -D -f "$root/../lighttpd.conf" &
+server=$!
+wait "$server"

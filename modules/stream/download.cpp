@@ -110,8 +110,10 @@ int on_download_playback(char* text) {
     std::tm start{}, end{};
     std::time_t start_seconds = 0, end_seconds = 0;
     if (!local_time_of(request->start_time, &start, &start_seconds) ||
-        !local_time_of(request->end_time, &end, &end_seconds))
+        !local_time_of(request->end_time, &end, &end_seconds)) {
+        cgi_refuse_request("startTime, endTime: a time such as 2026-12-07T10:00:00Z required");
         return 0;
+    }
     kStreamLink.log_channel(LogOperation::Playback, LogArea::System, request->channel);
     write_attachment_headers(request->channel, start, start_seconds, end, end_seconds);
     [[maybe_unused]] int ignored = nice(kLowestPriority);

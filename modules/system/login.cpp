@@ -13,6 +13,7 @@
 
 #include "core/json_build.h"
 #include "frontend/cgic.h"
+#include "frontend/request_outcome.h"
 #include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
@@ -67,6 +68,11 @@ int login_type(json_object* request, user_record& user, std::string& session_id)
                           json_member_present(request, "md5") && digest_usable(user) &&
                           strncasecmp(user.password, credentials.md5, sizeof user.password) == 0;
     SigninOutcome outcome = sign_in(user.id, user.name, digest_matches);
+    if (outcome.retry_after > 0) {
+        // A refused attempt's answer says when the next one is checked (the body stays as it is).
+        std::string retry = "Retry-After: " + std::to_string(outcome.retry_after);
+        cgi_add_header_line(retry.c_str());
+    }
     if (user.id == -1)
         return kLoginUnknown;
     if (user.type == kWebForbiddenType)
@@ -148,6 +154,13 @@ int on_user_login(char* text) {
         log_login(user);
     }
     answer_json_as_text(answer.get());
+    return 0;
+}
+
+// "/logout": ends the caller's session → "OK".
+int on_user_logout(char*) {
+    close_request_session();
+    answer_text("OK");
     return 0;
 }
 

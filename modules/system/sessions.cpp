@@ -328,6 +328,27 @@ std::optional<RequestSession> find_request_session() {
     return found;
 }
 
+bool close_request_session() {
+    char id[kSessionIdDigits + 2];
+    if (cgiCookieString("sessionId", id, sizeof id) != cgiFormSuccess)
+        return false;
+    std::optional<qvdb::key> key = key_of_id(id);
+    if (!key)
+        return false;
+    IdHash hash;
+    hash_id(id, hash);
+    bool closed = false;
+    qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
+        session_record session;
+        // Only the session the cookie names ends: a slot taken meanwhile by another stays.
+        if (t.read(qvdb::kSession, *key, &session) != 1 || !same_hash(session.id_hash, hash))
+            return 0;
+        closed = t.erase(qvdb::kSession, nullptr, *key) == 0;
+        return closed ? 0 : -1;
+    });
+    return closed;
+}
+
 void close_sessions_of(int owner) {
     qvdb::write_transaction(kConfigDbPath, [&](qvdb::txn& t) {
         for (int number = 0; number < kSessionsPerOwner; ++number) {
@@ -366,10 +387,15 @@ SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
         // The name alone delays only addresses that have failed themselves: the owner signing
         // in from an address of its own is never refused for what others tried.
         const bool address_failed = of_address.failures > 0 || of_pair.failures > 0;
-        if (delay_runs(of_address.blocked_until, now) ||
-            (known_user && delay_runs(of_pair.blocked_until, now)) ||
-            (address_failed && delay_runs(of_name.blocked_until, now)))
+        int64_t blocked_until = of_address.blocked_until;
+        if (known_user)
+            blocked_until = std::max(blocked_until, of_pair.blocked_until);
+        if (address_failed)
+            blocked_until = std::max(blocked_until, of_name.blocked_until);
+        if (delay_runs(blocked_until, now)) {
+            outcome.retry_after = blocked_until - now;
             return 0;  // refused unchecked; nothing is counted
+        }
         if (digest_matches) {
             outcome.signed_in = true;
             outcome.session_id = open_session_in(t, slot, user, now, idle).value_or("");

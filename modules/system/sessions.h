@@ -40,6 +40,9 @@ struct RequestSession {
 // on the web. Its last-seen time is brought up to date (at most once a minute).
 std::optional<RequestSession> find_request_session();
 
+// Ends the session the request's "sessionId" cookie names; false when it names none.
+bool close_request_session();
+
 // Ends every session of an owner (a deleted user, a changed password or rights) but the one the
 // request was admitted with.
 void close_sessions_of(int owner);
@@ -47,7 +50,8 @@ void close_sessions_of(int owner);
 // What a sign-in attempt came to.
 struct SigninOutcome {
     bool signed_in = false;
-    std::string session_id;  // of the session opened ("" when it could not be stored)
+    std::string session_id;   // of the session opened ("" when it could not be stored)
+    int64_t retry_after = 0;  // seconds until the next attempt is checked (0: no delay runs)
 };
 
 // One sign-in attempt of `user` in slot `slot` (-1: no such user) from the request's client

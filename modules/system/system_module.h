@@ -17,6 +17,9 @@
             "a Location header: index page with five session cookies when the daemon "             \
             "accepts the link, home page otherwise; CGI ERROR when it does not answer",            \
             mail_login_msg)                                                                        \
+    REQUEST("/logout", on_user_logout, Any, SignedIn, kNoFields,                                   \
+            "OK: the session of the \"sessionId\" cookie has ended (its id is refused "            \
+            "from now on)")                                                                        \
     /* user accounts */                                                                            \
     REQUEST("/6070", on_get_user_list, Get, Admin, kNoFields,                                      \
             "JSON array of the users in use (user list element)")                                  \

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/json_util.h"
+#include "frontend/request_outcome.h"
 
 namespace {
 
@@ -183,8 +184,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{R"({"count": -1, "label": "x"})", -1},
                       CheckCase{R"({"label": "x"})", -1}, CheckCase{R"({"count": 1})", -1},
                       CheckCase{R"({"count": 1, "label": null})", -1},
-                      // optional rows without a range never fail
-                      CheckCase{R"({"count": 1, "label": "x", "level": "abc"})", 0}));
+                      // optional rows without a range take any integer, but only an integer
+                      CheckCase{R"({"count": 1, "label": "x", "level": " -7 "})", 0},
+                      CheckCase{R"({"count": 1, "label": "x", "level": "abc"})", -1},
+                      CheckCase{R"({"count": 1, "label": "x", "level": ""})", -1},
+                      CheckCase{R"({"count": 1, "label": "x", "level": 1.5})", -1},
+                      CheckCase{R"({"count": 1, "label": "x", "level": true})", -1},
+                      CheckCase{R"({"count": [1], "label": "x"})", 0},  // a list: reads 0
+                      CheckCase{R"({"count": {}, "label": "x"})", -1},
+                      CheckCase{R"({"count": 1, "label": {}})", -1},
+                      CheckCase{R"({"count": 1, "label": ["x"]})", -1},
+                      CheckCase{R"({"count": 1, "label": 2.5})", 0}));
+
+// The reason a refused request names: the first failing row and every check it declares.
+TEST(JsonCheck, AFailureNotesTheRowsRule) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"count": 9, "label": "x"})", "count: 0..3 required"},
+        {R"({"label": "x"})", "count: 0..3 required"},
+        {R"({"count": 1})", "label: a text required"},
+        {R"({"count": 1, "label": "x", "level": "abc"})", "level: an integer"},
+    };
+    for (const auto& [request, reason] : cases) {
+        cgi_reset_request_outcome();
+        JsonPtr object = parse(request);
+        EXPECT_EQ(json_check_fields(object.get(), kSample), -1);
+        EXPECT_STREQ(cgi_refusal_reason(), reason) << request;
+    }
+    const JsonField non_empty = JSON_TEXT_FIELD(sample_record, label, "name").required_non_empty();
+    EXPECT_EQ(json_field_rule(non_empty), "name: a text, not empty, required");
+}
 
 struct FormCase {
     const char* text;

@@ -263,8 +263,9 @@ TEST(ReplyReading, RecordsWithinTheCountTextsWithinTheirFields) {
 TEST(RequestId, ReadsTheLeadingNumberAsAtoiDoesWithinTheTable) {
     EXPECT_EQ(request_id("5", 64), 5);
     EXPECT_EQ(request_id(" 63abc", 64), 63);
-    EXPECT_EQ(request_id("", 64), 0);  // no digits read as 0
-    EXPECT_EQ(request_id("x", 64), 0);
+    EXPECT_EQ(request_id("", 64), std::nullopt);  // no number: a bad request, not id 0
+    EXPECT_EQ(request_id("x", 64), std::nullopt);
+    EXPECT_EQ(request_id("chnid=3", 64), std::nullopt);
     EXPECT_EQ(request_id("64", 64), std::nullopt);
     EXPECT_EQ(request_id("-1", 64), std::nullopt);
     EXPECT_EQ(request_id("4294967296", 64), std::nullopt);  // atoi would wrap it to 0

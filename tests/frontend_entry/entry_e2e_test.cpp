@@ -22,6 +22,14 @@ using nvr::test::CgiResult;
 
 const std::string kTextHeader = "Content-type: text/plain\r\n\r\n";
 
+// The answer of a request the entry refuses: status, extra header lines, the reason as JSON.
+std::string refused(const std::string& status, const std::string& reason,
+                    const std::string& headers = "") {
+    return "Status: " + status + "\r\n" + headers + "Content-type: application/json\r\n\r\n" +
+           "{ \"error\": \"" + reason + "\" }";
+}
+const std::string kUnknownId = refused("404 Not Found", "unknown request id");
+
 std::string echoed(const std::string& text) {
     return kTextHeader + "[" + text + "]";
 }
@@ -121,11 +129,15 @@ TEST_F(EntryTest, NothingIsDispatchedForUnknownIdsOrMethods) {
     for (const char* id : {"", "/nope", "/ECHO", "/echo/", "/echoecho"}) {
         CgiResult result = get(id, "x");
         EXPECT_EQ(result.exit_status, 0) << id;
-        EXPECT_EQ(result.out, "") << id;
+        EXPECT_EQ(result.out, kUnknownId) << id;
     }
-    CgiRequest put = nvr::test::post_json("/echo", "{}");
-    put.method = "PUT";
-    EXPECT_EQ(run(put).out, "");
+    for (const char* method : {"PUT", "HEAD", "DELETE"}) {
+        CgiRequest other = nvr::test::post_json("/echo", "{}");
+        other.method = method;
+        EXPECT_EQ(run(other).out, refused("405 Method Not Allowed", "method: GET, POST required",
+                                          "Allow: GET, POST\r\n"))
+            << method;
+    }
     EXPECT_EQ(get("/echo", "m").out, echoed("m"));
     CgiRequest lower = nvr::test::get_request("/echo", "m");
     lower.method = "get";
@@ -145,7 +157,13 @@ TEST_F(EntryTest, PostBodyByContentType) {
     for (const auto& [type, dispatched] : cases) {
         CgiResult result = post("/echo", type, "{\"k\":1}");
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.out, dispatched ? echoed("{\"k\":1}") : "") << type;
+        EXPECT_EQ(result.out,
+                  dispatched ? echoed("{\"k\":1}")
+                             : refused("400 Bad Request",
+                                       "Content-Type: application/json, "
+                                       "application/x-www-form-urlencoded or multipart/form-data "
+                                       "required"))
+            << type;
     }
 }
 
@@ -179,7 +197,7 @@ TEST_F(EntryTest, UploadIsDeletedAfterTheRequestUnlessItsHandlerMovedIt) {
         {"/up", echoed(tmp() + "/pic.jpg")},    // reads the upload, keeps nothing
         {"/echo", echoed(tmp() + "/pic.jpg")},  // takes no upload
         {"/quit", echoed(tmp() + "/pic.jpg")},  // ends the process itself
-        {"/nope", ""},                          // no handler
+        {"/nope", kUnknownId},                  // no handler
     };
     for (const auto& [id, out] : cases) {
         CgiResult result =
@@ -287,13 +305,14 @@ TEST_F(EntryTest, UploadsWithoutAFileAreNotDispatched) {
     for (const auto& parts : cases) {
         CgiResult result = upload("/up", "", parts);
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out,
+                  refused("400 Bad Request", "file: an uploaded file with a name required"));
     }
     EXPECT_TRUE(files_in(tmp()).empty());
 }
 
-// A body that breaks off in the middle of a part: exit status 255, nothing written, and the
-// temporary files of the parts already stored are gone.
+// A body that breaks off in the middle of a part: exit status 255, a 400, and the temporary
+// files of the parts already stored are gone.
 TEST_F(EntryTest, BrokenMultipartBodyExitsWith255AndLeavesNoFiles) {
     std::string body =
         "--B1\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n\r\n"
@@ -306,7 +325,7 @@ TEST_F(EntryTest, BrokenMultipartBodyExitsWith255AndLeavesNoFiles) {
     request.body = body;
     CgiResult result = run(request);
     EXPECT_EQ(result.exit_status, 255);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, refused("400 Bad Request", "multipart body: not readable"));
     EXPECT_TRUE(files_in(tmp()).empty());
 }
 
@@ -324,7 +343,7 @@ TEST_F(EntryTest, BoundaryParameterIsFoundInAnyCase) {
 // ---- The request check ----
 
 // A refused id gets its status and an empty body; its handler does not run and nothing of the
-// request is read or kept, whatever the path. Ids nobody registered are not checked.
+// request is read or kept, whatever the path. Ids nobody registered are not checked: 404.
 TEST_F(EntryTest, ARefusedRequestGetsItsStatusAndNothingElse) {
     const std::pair<std::string, std::string> cases[] = {
         {"/no401", "Status: 401 Unauthorized\r\n\r\n"},
@@ -341,6 +360,6 @@ TEST_F(EntryTest, ARefusedRequestGetsItsStatusAndNothingElse) {
     }
     CgiResult unknown = get("/nothere", "a=1");
     EXPECT_EQ(unknown.exit_status, 0);
-    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.out, kUnknownId);
     EXPECT_EQ(get("/echo", "a=1").out, echoed("a=1"));
 }

@@ -1,8 +1,10 @@
-// api_doc [--check FILE]: the API reference, made from the declarations: every request id in
-// registry order with its module, handler, method, right, request fields and their checks, its
-// answer and the daemon messages it may send; then every declared daemon message. Without
-// arguments it writes the reference to standard output; with --check it compares FILE with it
-// (exit status 1 and the command that brings FILE up to date when they differ).
+// api_doc [--openapi] [--check FILE] [--check-openapi FILE]: the API reference, made from the
+// declarations: every request id in registry order with its module, handler, method, right,
+// request fields and their checks, its answer and the daemon messages it may send; then every
+// declared daemon message. Without arguments it writes the reference (docs/api.md) to standard
+// output, with --openapi its OpenAPI 3.1 description (docs/openapi.json, openapi.cpp); --check
+// and --check-openapi compare files with them (exit status 1 and the command that brings a
+// file up to date when they differ).
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -12,34 +14,13 @@
 
 #include "core/messages/catalog.h"
 #include "modules/module_tables.h"
+#include "tools/api_doc/openapi.h"
 
 namespace {
 
-// The one command that brings docs/api.md up to date (from the top of the source tree).
+// The one command that brings a generated document up to date (from the top of the source tree).
 constexpr char kRegenerate[] =
-    "cmake --build build-test --target api_doc && build-test/tools/api_doc/api_doc > docs/api.md";
-
-const char* method_name(RequestMethod method) {
-    switch (method) {
-        case RequestMethod::Get:
-            return "GET";
-        case RequestMethod::Post:
-            return "POST";
-        case RequestMethod::Upload:
-            return "POST multipart";
-        case RequestMethod::Any:
-            return "any";
-    }
-    return "";
-}
-
-const char* access_name(Access access) {
-    constexpr const char* kNames[] = {
-        "open",   "signed in", "live view", "playback", "retrieve", "smart analysis", "event",
-        "camera", "storage",   "settings",  "status",   "shutdown", "administrator",
-    };
-    return kNames[static_cast<int>(access)];
-}
+    "cmake --build build-test --target api_doc && build-test/tools/api_doc/api_doc";
 
 const char* type_name(JsonFieldType type) {
     switch (type) {
@@ -185,20 +166,43 @@ std::string file_text(const char* path) {
     return text.str();
 }
 
+// Each --check option compares one file with what it should hold.
+int check(const char* option, const char* path) {
+    std::string expected;
+    if (std::strcmp(option, "--check") == 0)
+        expected = reference();
+    else if (std::strcmp(option, "--check-openapi") == 0)
+        expected = openapi_document();
+    else
+        return 2;
+    if (file_text(path) == expected)
+        return 0;
+    std::fprintf(stderr, "%s is not current: run  %s%s > %s\n", path, kRegenerate,
+                 std::strcmp(option, "--check") == 0 ? "" : " --openapi", path);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string text = reference();
-    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
-        if (file_text(argv[2]) == text)
-            return 0;
-        std::fprintf(stderr, "%s is not current: run  %s\n", argv[2], kRegenerate);
-        return 1;
+    if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--openapi") == 0)) {
+        std::string text = argc == 1 ? reference() : openapi_document();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
     }
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: api_doc [--check FILE]\n");
+    if (argc % 2 != 1) {
+        std::fprintf(stderr, "usage: api_doc [--openapi] [--check FILE] [--check-openapi FILE]\n");
         return 2;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return 0;
+    int status = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        int result = check(argv[i], argv[i + 1]);
+        if (result == 2) {
+            std::fprintf(stderr,
+                         "usage: api_doc [--openapi] [--check FILE] [--check-openapi FILE]\n");
+            return 2;
+        }
+        status |= result;
+    }
+    return status;
 }

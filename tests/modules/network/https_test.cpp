@@ -223,12 +223,17 @@ TEST_F(HttpsTest, OnlyUploadsAreInstalled) {
     for (const std::string& text : {outside, device_path("/tmp/../mnt/nand/outside.pem"),
                                     device_path("/tmp/folder.pem"), device_path("/tmp/link.pem"),
                                     device_path("/tmp/missing.pem"), std::string("/etc/hosts")}) {
-        EXPECT_EQ(get("/7084", text).out, text_answer("Error")) << text;
+        EXPECT_EQ(post("/7084", text).out, text_answer("Error")) << text;
+        // An upload id takes no GET: its handler does not run.
+        EXPECT_EQ(
+            get("/7084", text).out.rfind("Status: 405 Method Not Allowed\r\nAllow: POST\r\n", 0),
+            0u)
+            << text;
     }
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_FALSE(fs::exists(ssl("ssl_cert.pem")));
     EXPECT_TRUE(sent_messages().empty());
-    EXPECT_EQ(get("/7084", "").out, "");
+    EXPECT_TRUE(is_bad_request_answer(post("/7084", "").out));
 }
 
 TEST_F(HttpsTest, UploadTextWithAParameter) {

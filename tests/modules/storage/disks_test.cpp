@@ -275,7 +275,10 @@ class Format : public DisksTest, public ::testing::WithParamInterface<FormatCase
 TEST_P(Format, AnswersByStatusAndLogsTheResult) {
     set_standin_rules(GetParam().rule);
     CgiResult result = post("/6102", "3");
-    EXPECT_EQ(result.out, GetParam().answer);
+    if (GetParam().answer.empty())
+        EXPECT_TRUE(is_bad_request_answer(result.out)) << result.out;  // nothing to answer
+    else
+        EXPECT_EQ(result.out, GetParam().answer);
     std::vector<DaemonMessage> sent = sent_messages();
     ASSERT_EQ(types_of(sent), (std::vector<int32_t>{3434, 3485}));
     EXPECT_EQ(sent[0].as<format_disk_msg>().port, 3);

@@ -164,13 +164,19 @@ TEST_F(DownloadTest, BusyWhileADownloadRuns) {
     EXPECT_TRUE(daemon_messages().empty());
 }
 
-TEST_F(DownloadTest, RefusedRequestsAnswerNothing) {
+TEST_F(DownloadTest, RefusedRequestsAreBadRequests) {
     for (const char* body :
          {R"({"id": 64, "startTime": "2026-12-07T10:00:00Z", "endTime": "2026-12-07T10:05:00Z"})",
           R"({"id": 5, "startTime": "2026-12-07 10:00:00", "endTime": "2026-12-07T10:05:00Z"})",
           R"({"id": 5, "startTime": "2026-12-07T10:00:00Z"})", "id=5"}) {
-        EXPECT_EQ(download(body).out, "") << body;
+        EXPECT_TRUE(is_bad_request_answer(download(body).out)) << body;
     }
+    // A time in another form says which form it takes.
+    EXPECT_EQ(download(R"({"id": 5, "startTime": "2026-12-07 10:00:00", )"
+                       R"("endTime": "2026-12-07T10:05:00Z"})")
+                  .out,
+              "Status: 400 Bad Request\r\nContent-type: application/json\r\n\r\n{ \"error\": "
+              "\"startTime, endTime: a time such as 2026-12-07T10:00:00Z required\" }");
     EXPECT_TRUE(daemon_messages().empty());
 }
 

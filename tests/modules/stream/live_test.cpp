@@ -226,7 +226,7 @@ TEST_F(LiveTest, ExternalPorts) {
     EXPECT_EQ(get("/4021").out,
               json_answer(json_c_text(R"({"upnp_extern_port": 8081, "ddns_extern_port": 9091})")));
     set_standin_rules("3506 payload=\n");
-    EXPECT_EQ(get("/4021").out, "");
+    EXPECT_TRUE(is_bad_request_answer(get("/4021").out));
     set_standin_rules("3506 silent\n");
     EXPECT_EQ(get("/4021").out, kJsonErrorAnswer);
 }

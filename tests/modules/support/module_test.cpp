@@ -228,6 +228,13 @@ CgiResult ModuleTest::run(const CgiRequest& request) {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RequestCases);
 
+bool is_bad_request_answer(std::string_view out) {
+    constexpr std::string_view kStart =
+        "Status: 400 Bad Request\r\nContent-type: application/json\r\n\r\n{ \"error\": \"";
+    return out.substr(0, kStart.size()) == kStart && out.size() > kStart.size() + 3 &&
+           out.substr(out.size() - 3) == "\" }";
+}
+
 TEST_P(RequestCases, AnswerExactly) {
     const RequestCase& c = GetParam();
     if (!c.rules.empty())
@@ -239,8 +246,10 @@ TEST_P(RequestCases, AnswerExactly) {
 
     CgiResult result = request(c.path, c.text);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out, c.answer);
-    if (c.answer.empty()) {
+    if (!c.answer.empty()) {
+        EXPECT_EQ(result.out, c.answer);
+    } else {
+        EXPECT_TRUE(is_bad_request_answer(result.out)) << result.out;
         EXPECT_EQ(database_snapshot(), stored_before) << "a refused request stored something";
         EXPECT_TRUE(daemon_messages().empty()) << "a refused request told the daemon";
     }

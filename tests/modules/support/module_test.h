@@ -117,13 +117,17 @@ inline void write_file(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
+// A "Status: 400 Bad Request" answer with a JSON body {"error": "<reason>"}.
+bool is_bad_request_answer(std::string_view out);
+
 // One request and what must come of it, for tables of cases run by the shared RequestCases
-// test. An empty answer means: no output at all, nothing stored and nothing sent.
+// test. An empty answer means: refused as a bad request (400 with a reason), nothing stored and
+// nothing sent.
 struct RequestCase {
     const char* name;
     std::string path;
     std::string text;        // the JSON body of a POST, or the query of a GET (by the id's method)
-    std::string answer;      // the exact output, headers included ("" = none)
+    std::string answer;      // the exact output, headers included ("" = a 400 with a reason)
     std::string rules = {};  // stand-in rules
     std::string setup = {};  // database tool commands run before the request
 };

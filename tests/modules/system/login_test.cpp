@@ -225,7 +225,7 @@ TEST_F(LoginTest, BadJsonAnswersNothing) {
     for (const char* body : {"", "{", "userName=admin", "[1"}) {
         CgiResult result = post("/1000", body);
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.out, "") << body;
+        EXPECT_TRUE(is_bad_request_answer(result.out)) << body;
     }
     EXPECT_TRUE(sent_messages().empty());
 }

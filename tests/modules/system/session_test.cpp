@@ -266,7 +266,8 @@ TEST_F(SessionTest, AViewerIsAllowedALiveViewRequest) {
     if (!live_view)
         GTEST_SKIP() << "no module declares a live-view request yet";
     CgiResult result = run(request_by_method(*live_view, signed_in("viewer")));
-    EXPECT_NE(result.out.rfind("Status: 40", 0), 0u) << live_view->id << ": " << result.out;
+    EXPECT_NE(result.out.rfind("Status: 401", 0), 0u) << live_view->id << ": " << result.out;
+    EXPECT_NE(result.out.rfind("Status: 403", 0), 0u) << live_view->id << ": " << result.out;
 }
 
 TEST_F(SessionTest, AnOperatorWithEveryRightIsNoAdministrator) {
@@ -507,16 +508,32 @@ TEST_F(SessionTest, ADatabaseThatCannotBeReadAdmitsNothing) {
 
 // ---- Failed sign-ins ----
 
+// The answer's type; a refused attempt while a delay runs has a Retry-After line first.
 int login_type(const CgiResult& result) {
-    JsonPtr answer = parse_json(result.out.substr(std::min(result.out.size(), kTextHeader.size())));
+    std::size_t body = result.out.find("\r\n\r\n");
+    JsonPtr answer = parse_json(body == std::string::npos ? "" : result.out.substr(body + 4));
     return answer ? int_member(answer.get(), "type") : -99;
+}
+
+// The seconds of the answer's Retry-After line (-1 without one).
+int64_t retry_after(const CgiResult& result) {
+    const std::string line = "Retry-After: ";
+    if (result.out.rfind(line, 0) != 0)
+        return -1;
+    return std::stoll(result.out.substr(line.size()));
 }
 
 TEST_F(SessionTest, ABurstOfWrongSignInsIsSlowedARightOneAfterTheDelaySucceeds) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(login_type(post("/1000", login("admin", kWrongDigest))), -1);
-    // The delay runs: the right digest is refused unchecked, nothing more is counted.
-    EXPECT_EQ(login_type(post("/1000", login("admin"))), -1);
+    // The delay runs: the right digest is refused unchecked, nothing more is counted; the
+    // answer says when the next attempt is checked (the first delay is 5 s).
+    CgiResult refused = post("/1000", login("admin"));
+    EXPECT_EQ(login_type(refused), -1);
+    EXPECT_GE(retry_after(refused), 1);
+    EXPECT_LE(retry_after(refused), 5);
+    EXPECT_EQ(refused.out.substr(refused.out.find("\r\n") + 2),
+              std::string(kTextHeader) + "{ \"type\": -1 }");
     std::vector<JsonPtr> failures = stored("signin_failure_user");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(int_member(failures[0].get(), "failures"), 5);
@@ -530,7 +547,9 @@ TEST_F(SessionTest, ABurstOfWrongSignInsIsSlowedARightOneAfterTheDelaySucceeds) 
     // Once the delay has passed, the right digest signs in and the failures are forgotten.
     change_stored("signin_failure_user", "blocked_until", boot_seconds() - 1);
     change_stored("signin_failure_address", "blocked_until", boot_seconds() - 1);
-    EXPECT_EQ(login_type(post("/1000", login("admin"))), 0);
+    CgiResult signed_in = post("/1000", login("admin"));
+    EXPECT_EQ(login_type(signed_in), 0);
+    EXPECT_EQ(retry_after(signed_in), -1);
     EXPECT_TRUE(stored("signin_failure_user").empty());
     EXPECT_TRUE(stored("signin_failure_address").empty());
 }

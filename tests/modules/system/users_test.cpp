@@ -178,7 +178,7 @@ TEST_P(UsersAddCheck, RequiresTypeAndBothPermissionsInRange) {
     if (GetParam().accepted) {
         EXPECT_EQ(result.out, text_answer("id=0"));
     } else {
-        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(is_bad_request_answer(result.out)) << result.out;
         EXPECT_TRUE(sent_messages().empty());
         EXPECT_TRUE(stored_users().empty());
     }
@@ -267,7 +267,7 @@ TEST_F(UsersChangeTest, AFreeSlotIsEnabledAgain) {
 }
 
 TEST_F(UsersChangeTest, BadJsonAnswersNothing) {
-    EXPECT_EQ(post("/6072", R"({"id": 2, "name": )").out, "");
+    EXPECT_TRUE(is_bad_request_answer(post("/6072", R"({"id": 2, "name": )").out));
     EXPECT_TRUE(sent_messages().empty());
 }
 
@@ -354,7 +354,7 @@ TEST_F(UsersTest, DeleteRejectsIdsAndTypesOutOfRange) {
     db(user_line(0, "admin"));
     for (const char* body : {R"({"id": 100, "type": 0})", R"({"id": -1, "type": 0})",
                              R"({"id": 0})", R"({"id": 0, "type": 4})", R"({"type": 0})", "id=0"}) {
-        EXPECT_EQ(post("/6073", body).out, "") << body;
+        EXPECT_TRUE(is_bad_request_answer(post("/6073", body).out)) << body;
     }
     EXPECT_TRUE(sent_messages().empty());
     EXPECT_EQ(int_member(stored_user(0).get(), "enable"), 1);
@@ -363,7 +363,7 @@ TEST_F(UsersTest, DeleteRejectsIdsAndTypesOutOfRange) {
 // ---- "/6074" ----
 
 TEST_F(UsersTest, FactoryListAnswersNothingWithoutTheFactoryDatabase) {
-    EXPECT_EQ(get("/6074").out, "");
+    EXPECT_TRUE(is_bad_request_answer(get("/6074").out));
 }
 
 TEST_F(UsersTest, FactoryListShowsTheFactoryUsersInUse) {

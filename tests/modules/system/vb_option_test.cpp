@@ -29,7 +29,10 @@ class VbOption : public ModuleTest, public ::testing::WithParamInterface<OptionC
 TEST_P(VbOption, AnswersEachOptionInTurn) {
     CgiResult result = get("/vb.htm", GetParam().query);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out, GetParam().out);
+    if (GetParam().out.empty())
+        EXPECT_TRUE(is_bad_request_answer(result.out)) << result.out;  // the option wrote nothing
+    else
+        EXPECT_EQ(result.out, GetParam().out);
     EXPECT_EQ(types_of(sent_messages()), GetParam().messages);
 }
 

@@ -43,6 +43,10 @@ int cgi_writeback_webserver(int kind, const char* body) {
     return 0;
 }
 
+void answer_no_content() {
+    cgi_writeback_webserver(-1, "Status: 204 No Content\r\n\r\n");
+}
+
 void keep_answer_until_exit(json_object* answer) {
     static std::atomic<json_object*> kept{nullptr};
     json_object_put(kept.exchange(json_object_get(answer)));

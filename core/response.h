@@ -12,6 +12,9 @@ int cgi_writeback_webserver(int kind, const char* body);
 // process, which frees it anyway: freeing a large answer's thousands of json-c objects cost more
 // than building them. A process that answers many times (a test) holds one answer at a time.
 void keep_answer_until_exit(json_object* answer);
+// The answer of a request served that has nothing to say: "Status: 204 No Content" and no body
+// (a CGI that writes nothing is taken for a failure by the web server).
+void answer_no_content();
 // Kind 0: "CGI ERROR" as text; kind 1: {status:"CGI ERROR"} as JSON; other: nothing.
 int cgi_error_to_webserver(int kind);
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/confined_path.h"
+#include "core/device_files.h"
 #include "core/host.h"
 #include "core/netif.h"
 #include "core/unique_fd.h"
@@ -37,7 +37,6 @@ constexpr const char* kCapturePrefix = "rvpcap-";
 constexpr std::size_t kCaptureTimeDigits = 14;
 constexpr const char* kArchiveName = "packet.tar";
 constexpr const char* kCaptureSeconds = "300";
-constexpr std::size_t kDownloadChunk = 4095;
 constexpr int kStopWaitSteps = 200;  // of 10 ms
 
 struct CaptureRequest {
@@ -181,25 +180,6 @@ pid_t start_capture(const CaptureRequest& request, const std::string& file) {
     return start_program(argv.data());
 }
 
-// The archive as a download: its headers, then its bytes in chunks of at most 4095, one flush.
-// False when it cannot be opened (nothing written).
-bool answer_archive(const std::string& path) {
-    UniqueFile archive(std::fopen(path.c_str(), "rbe"));
-    if (!archive)
-        return false;
-    std::FILE* out = cgiOut != nullptr ? cgiOut : stdout;
-    std::fputs("Content-Type:application/octet-stream\r\n", out);
-    std::fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", kArchiveName);
-    char chunk[kDownloadChunk];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, archive.get())) > 0) {
-        if (std::fwrite(chunk, 1, got, out) != got)
-            break;
-    }
-    std::fflush(out);
-    return true;
-}
-
 }  // namespace
 
 // "/8005": {"nic", "ip", "port", "mntPath"} → the capture started, {"dirPath", "fileName"}. An
@@ -273,7 +253,7 @@ int on_download_packet_capture(char* text) {
     }
     argv.push_back(nullptr);
     run_program_quietly(argv.data());
-    bool sent = answer_archive(archive);
+    bool sent = answer_download(archive, kArchiveName);
     unlink(archive.c_str());
     for (const std::string& file : archived) unlink((folder + "/" + file).c_str());
     if (sent)

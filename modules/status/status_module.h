@@ -21,7 +21,7 @@
     REQUEST("/8003", on_get_event_status, Get, Status, kNoFields,                                 \
             "JSON {cameras, alarmIn, alarmOut}; {status:\"CGI ERROR\"} for a short or no reply",  \
             event_status_msg)                                                                     \
-    REQUEST("/8004", on_status_noop, Any, Status, kNoFields, "nothing")                           \
+    REQUEST("/8004", on_status_noop, Any, Status, kNoFields, "Status: 204 No Content, no body")   \
     REQUEST("/8005", on_start_packet_capture, Post, Status, kNoFields,                            \
             "JSON {dirPath, fileName} of the capture started; {status:\"CGI ERROR\"} for an "     \
             "unknown interface, an address or port that is not one, a folder that is not a "      \

@@ -250,6 +250,7 @@ int on_cgi_get_online_user_status(char* text) {
 
 // "/8004": nothing.
 int on_status_noop(char* text) {
+    answer_no_content();
     return 0;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/debug_log.h"
+#include "platform/debuglog/debug_log.h"
 #include "core/device_files.h"
 #include "modules/system/maintenance_fields.h"
 #include "modules/system/system_module.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/confined_path.h"
+#include "core/device_files.h"
 #include "core/unique_fd.h"
 #include "frontend/cgic.h"
 #include "modules/system/log_fields.h"
@@ -399,9 +399,8 @@ bool on_log_web_export_info_cb(int count, void* payload) {
     read_mac_conf(kConfigDbPath, &mac);
 
     std::FILE* out = cgiOut != nullptr ? cgiOut : stdout;
-    std::fputs("Content-Type:application/octet-stream\r\n", out);
-    std::fprintf(out, "Content-Disposition: attachment; filename= %s_log_%s_%s.csv\r\n\r\n",
-                 main_type_of(kept_main_type()).prefix, reply_text(mac.mac).c_str(), now.c_str());
+    answer_attachment_header(std::string(main_type_of(kept_main_type()).prefix) + "_log_" +
+                             reply_text(mac.mac) + "_" + now + ".csv");
     std::fputs("Number,Time,Main,Sub,Parameter,User,Ip,Channel,Log information,\r\n", out);
     if (result) {
         std::string path = reply_text(result->path);

@@ -154,8 +154,9 @@ int on_import_config(char* text) {
     return 0;
 }
 
-// "/1019": an upload nobody wants; it is removed when the request ends. No answer.
+// "/1019": an upload nobody wants; it is removed when the request ends. No content.
 int on_ignore_upload(char* text) {
+    answer_no_content();
     return 0;
 }
 

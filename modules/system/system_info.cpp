@@ -303,7 +303,7 @@ int on_get_auto_reboot(char* text) {
 // "/1033": the five values (absent ones 0) stored, "OK", 1718. Bad JSON: no answer.
 int on_set_auto_reboot(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), system_info_fields::kAutoReboot) != 0)
         return 0;
     qvdb::update(kConfigDbPath, qvdb::kAutoreboot, {0, 0}, [&](autoreboot_record& reboot) {
         json_decode_fields(request.get(), system_info_fields::kAutoReboot, reboot);
@@ -330,7 +330,7 @@ int on_get_upnp_info(char* text) {
 // 0) goes to the daemon, which applies and stores it; "OK". Bad JSON: no answer.
 int on_set_upnp_info(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), system_info_fields::kUpnpRequest) != 0)
         return 0;
     upnp_msg message{};
     read_upnp(kConfigDbPath, &message.upnp);

@@ -78,7 +78,7 @@
             "export (nothing changes)",                                                            \
             op_log_msg)                                                                            \
     REQUEST("/1019", on_ignore_upload, Upload, Admin, kNoFields,                                   \
-            "nothing (the upload is removed)")                                                     \
+            "Status: 204 No Content, no body (the upload is removed)")                             \
     REQUEST("/dw.cgi", on_refuse_download, Any, SignedIn, kNoFields, "NG download")                \
     REQUEST("/1023", on_clear_fs_dbup, Any, Admin, kNoFields, "OK")                                \
     REQUEST("/1024", on_clear_permission_update, Any, Admin, kNoFields, "OK")                      \
@@ -180,11 +180,11 @@
     REQUEST("/1032", on_get_auto_reboot, Get, Settings, kNoFields,                                 \
             "JSON {enable, wday, hour, minutes, seconds}")                                         \
     REQUEST("/1033", on_set_auto_reboot, Post, Settings, system_info_fields::kAutoReboot,          \
-            "OK; no answer for bad JSON", autoreboot_changed_msg)                                  \
+            "OK; no answer for bad JSON or a member of the wrong type", autoreboot_changed_msg)    \
     REQUEST("/1030", on_get_upnp_info, Get, Settings, kNoFields,                                   \
             "JSON of the UPnP mapping with http_port and rtsp_port")                               \
     REQUEST("/1031", on_set_upnp_info, Post, Settings, system_info_fields::kUpnpRequest,           \
-            "OK; no answer for bad JSON", upnp_msg)                                                \
+            "OK; no answer for bad JSON or a member of the wrong type", upnp_msg)                  \
     REQUEST("/1001", on_change_language, Post, Settings, kNoFields,                                \
             "OK, or FAILED when the list could not be written; no answer for a bad list")          \
     REQUEST("/1014", on_record_user_event, Any, SignedIn, kNoFields, "OK", op_log_msg)             \

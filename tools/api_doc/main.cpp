@@ -140,7 +140,7 @@ std::string reference() {
         << "Written by `tools/api_doc` from the module lists (modules/<area>/<area>_module.h) "
            "and the message declarations (core/messages); do not edit by hand. Regenerate "
            "with:\n\n"
-        << "    " << kRegenerate << "\n\n"
+        << "    " << kRegenerate << " > docs/api.md\n\n"
         << "Every id is a path after the executable's URL, in the order the registry holds "
            "them. The right is what a caller needs: a request without a valid session (the "
            "\"sessionId\" cookie of a sign-in) is answered \"Status: 401\", one without the "

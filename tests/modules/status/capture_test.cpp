@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureTest, BadJsonGetsNoAnswer) {
-    EXPECT_EQ(post("/8005", "{").out, "");
+    EXPECT_TRUE(is_bad_request_answer(post("/8005", "{").out));
 }
 
 struct DownloadCase {

@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CamerasSilent", "/8002", "3300 silent\n", json_answer(kJsonError)}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(StatusTest, NoopWritesNothing) {
+TEST_F(StatusTest, NoopAnswersNoContent) {
     CgiResult result = get("/8004");
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, "Status: 204 No Content\r\n\r\n");
     EXPECT_TRUE(daemon_messages().empty());
 }
 

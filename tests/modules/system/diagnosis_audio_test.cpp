@@ -59,7 +59,7 @@ TEST_F(DiagnosisAudio, PackageIsMadeDownloadedOnceAndRemoved) {
               "Content-Disposition: attachment; filename= diagnosis_1.tar.gz\r\n\r\n" +
                   package);
     EXPECT_FALSE(fs::exists(tmp("diagnosis_1.tar.gz")));
-    EXPECT_EQ(get("/6311", "%2Ftmp%2Fdiagnosis_1.tar.gz").out, "");
+    EXPECT_TRUE(is_bad_request_answer(get("/6311", "%2Ftmp%2Fdiagnosis_1.tar.gz").out));
 }
 
 TEST_F(DiagnosisAudio, DiagnosisFailures) {
@@ -82,7 +82,7 @@ TEST_F(DiagnosisAudio, DownloadServesNothingButAPackage) {
          {"%2Fetc%2Fpasswd", "%2Ftmp%2F..%2Fmnt%2Fnand%2Fapp%2Fdiagnosis_x.tar.gz",
           "%2Ftmp%2Fdiagnosis_l.tar.gz", "%2Ftmp%2Fother.tar.gz", "%2Fmnt%2Fnand%2Fapp%2Fqvdb.db",
           ""}) {
-        EXPECT_EQ(get("/6311", query).out, "") << query;
+        EXPECT_TRUE(is_bad_request_answer(get("/6311", query).out)) << query;
     }
     EXPECT_TRUE(fs::exists(device_path("/mnt/nand/app/diagnosis_x.tar.gz")));
     EXPECT_TRUE(fs::exists(tmp("other.tar.gz")));

@@ -207,7 +207,7 @@ TEST_F(Maintenance, DownloadServesOnlyAnExportInTheTemporaryFolder) {
     for (const char* marker : {"/mnt/nand/app/secret.txt", "/tmp/../mnt/nand/app/secret.txt",
                                "/tmp/link.bin", "/tmp/", "nvr_config.bin"}) {
         write_file(tmp(".export_down_file"), marker);
-        EXPECT_EQ(get("/1013").out, "") << marker;
+        EXPECT_TRUE(is_bad_request_answer(get("/1013").out)) << marker;
     }
     EXPECT_EQ(file_contents(device_path("/mnt/nand/app/secret.txt")), "secret");
     EXPECT_TRUE(fs::is_symlink(tmp("link.bin")));
@@ -221,8 +221,8 @@ TEST_F(Maintenance, ParameterResets) {
     EXPECT_EQ(stored_param("permission_update"), "0");
 }
 
-TEST_F(Maintenance, IgnoredUploadAnswersNothingAndKeepsNothing) {
-    EXPECT_EQ(run(upload_request("/1019", "x.bin", "data")).out, "");
+TEST_F(Maintenance, IgnoredUploadAnswersNoContentAndKeepsNothing) {
+    EXPECT_EQ(run(upload_request("/1019", "x.bin", "data")).out, "Status: 204 No Content\r\n\r\n");
     EXPECT_TRUE(fs::is_empty(device_path("/tmp")));
 }
 

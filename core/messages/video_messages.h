@@ -123,7 +123,162 @@ struct video_loss_changed_msg {
 };
 static_assert(sizeof(video_loss_changed_msg) == 8);
 
+// ---- OSD and privacy masks ----------------------------------------------------------------------
+
+// The recorder's OSD of a channel changed: {channel, 1, 0}.
+struct osd_changed_msg {
+    static constexpr MessageFacts kFacts{.type = 1007, .name = "OSD changed"};
+    int32_t channel;
+    int32_t changed;
+    int32_t reserved;
+};
+static_assert(sizeof(osd_changed_msg) == 12);
+
+inline constexpr int kOsdTextBytes = 256;
+
+// A camera's own OSD configuration (set 3210, reply 8211): in a reply, channel >= 0 means the
+// camera answered; the request kind is the last word.
+struct camera_osd_config {
+    int32_t channel;
+    int32_t enable_text;
+    char text_name[kOsdTextBytes];
+    int32_t textpos;
+    int32_t enable_date;
+    int32_t datepos;
+    int32_t dateformat;
+    int32_t font_size;
+    int32_t enable_text_sub;
+    char text_name_sub[kOsdTextBytes];
+    int32_t textpos_sub;
+    int32_t enable_date_sub;
+    int32_t datepos_sub;
+    int32_t dateformat_sub;
+    int32_t font_size_sub;
+    uint8_t reserved[280];
+    int32_t type;
+};
+static_assert(sizeof(camera_osd_config) == 848);
+static_assert(offsetof(camera_osd_config, enable_text_sub) == 284);
+static_assert(offsetof(camera_osd_config, text_name_sub) == 288);
+static_assert(offsetof(camera_osd_config, font_size_sub) == 560);
+static_assert(offsetof(camera_osd_config, type) == 844);
+
+// Asks for a camera's OSD configuration.
+struct osd_config_query_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3211, .reply = 8211, .name = "query the camera OSD"};
+    using reply_record = camera_osd_config;
+    int32_t channel;
+};
+static_assert(sizeof(osd_config_query_msg) == 4);
+
+// Sets a camera's OSD configuration; the reply is a status (0 done, -1 not supported).
+struct osd_config_set_msg {
+    static constexpr MessageFacts kFacts{.type = 3210, .reply = 8210, .name = "set the camera OSD"};
+    camera_osd_config config;
+};
+static_assert(sizeof(osd_config_set_msg) == 848);
+
+inline constexpr int kCameraMaskAreas = 28;
+
+// One privacy-mask or mosaic area of a camera.
+struct camera_mask_area {
+    int32_t area_id;
+    int32_t enable;
+    int32_t start_x;
+    int32_t start_y;
+    int32_t area_width;
+    int32_t area_height;
+    int32_t fill_color;
+    int32_t ratio;
+    char name[64];
+};
+static_assert(sizeof(camera_mask_area) == 96);
+
+// Sets the privacy masks of the flagged cameras ("1" per target channel).
+struct privacy_mask_set_msg {
+    static constexpr MessageFacts kFacts{.type = 2509, .name = "set camera privacy masks"};
+    char channels[64];
+    uint8_t reserved1[12];
+    int32_t enable;
+    int32_t num;
+    int32_t cgi_sdk_flag;
+    uint8_t reserved2[36];
+    int32_t area_mask_enable;
+    uint8_t reserved3[64];
+    camera_mask_area areas[kCameraMaskAreas];
+    int32_t mosaic_support;
+    int32_t mosaic_num;
+    uint64_t del_mask;
+    uint8_t reserved4[8];
+};
+static_assert(sizeof(privacy_mask_set_msg) == 2904);
+static_assert(offsetof(privacy_mask_set_msg, enable) == 76);
+static_assert(offsetof(privacy_mask_set_msg, area_mask_enable) == 124);
+static_assert(offsetof(privacy_mask_set_msg, areas) == 192);
+static_assert(offsetof(privacy_mask_set_msg, mosaic_support) == 2880);
+static_assert(offsetof(privacy_mask_set_msg, del_mask) == 2888);
+
+// One record of a camera's privacy masks (reply 7502).
+struct camera_privacy_masks {
+    int32_t id;
+    int32_t enable;
+    int32_t num;
+    int32_t cgi_sdk_flag;
+    char sdk_version[32];
+    int32_t max_ptz_zoom_ratio;
+    int32_t area_enable;
+    char color_list[64];
+    camera_mask_area areas[kCameraMaskAreas];
+    int32_t mosaic_support;
+    int32_t mosaic_num;
+    uint8_t reserved[8];
+    int32_t color_support;
+    int32_t max_mask_sum;
+};
+static_assert(sizeof(camera_privacy_masks) == 2832);
+static_assert(offsetof(camera_privacy_masks, areas) == 120);
+static_assert(offsetof(camera_privacy_masks, mosaic_support) == 2808);
+static_assert(offsetof(camera_privacy_masks, max_mask_sum) == 2828);
+
+// Asks for a camera's privacy masks.
+struct privacy_mask_query_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 2502, .reply = 7502, .name = "query camera privacy masks"};
+    using reply_record = camera_privacy_masks;
+    int32_t channel;
+};
+static_assert(sizeof(privacy_mask_query_msg) == 4);
+
+// Asks for a camera's model type (an int32).
+struct ipc_model_type_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 2503, .reply = 7503, .name = "query the camera model type"};
+    int32_t channel;
+};
+static_assert(sizeof(ipc_model_type_msg) == 4);
+
+// Deletes one privacy-mask area of a camera.
+struct privacy_mask_delete_msg {
+    static constexpr MessageFacts kFacts{.type = 2508, .name = "delete a camera privacy mask"};
+    int32_t channel;
+    int32_t area_id;
+};
+static_assert(sizeof(privacy_mask_delete_msg) == 8);
+
+// Puts a camera's privacy mask in edit mode; the reply is a result word.
+struct privacy_edit_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3353, .reply = 8353, .name = "edit a camera privacy mask"};
+    int32_t channel;
+    int32_t mask_id;
+};
+static_assert(sizeof(privacy_edit_msg) == 8);
+
 using video_messages =
     MessageList<motion_changed_msg, motion_map_set_msg, motion_map_query_msg,
                 smart_motion_switch_msg, smart_motion_schedule_msg, smart_motion_schedule_copy_msg,
-                motion_dialog_msg, motion_copy_msg, video_loss_changed_msg>;
+                motion_dialog_msg, motion_copy_msg, video_loss_changed_msg, osd_changed_msg,
+                osd_config_query_msg, osd_config_set_msg, privacy_mask_set_msg,
+                privacy_mask_query_msg, ipc_model_type_msg, privacy_mask_delete_msg,
+                privacy_edit_msg>;

@@ -6,6 +6,7 @@
 #include "modules/module_decl.h"
 #include "modules/video/event_fields.h"
 #include "modules/video/motion_fields.h"
+#include "modules/video/osd_fields.h"
 
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
@@ -93,6 +94,32 @@
             "OK; CGI ERROR for a bad event type, source or PTZ camera")                           \
     REQUEST("/6164", on_delete_ptz_params_batch, Post, Event, event_fields::kPtzMoveRequest,      \
             "OK; CGI ERROR for a bad event type or source")                                       \
+    /* OSD and privacy masks */                                                                   \
+    REQUEST("/6000", on_get_osd_info, Get, Camera, kNoFields,                                     \
+            "JSON: the channel's OSD; no answer for a channel outside 0..63")                     \
+    REQUEST("/6001", on_set_osd_info, Post, Camera, osd_fields::kOsdSetRequest,                   \
+            "OK; no answer for a bad request", osd_changed_msg)                                   \
+    REQUEST("/6002", OnSetOSDName, Post, Camera, osd_fields::kOsdNameRequest,                     \
+            "OK; no answer for a bad request")                                                    \
+    RELAY("/6997", on_get_osdconfig, Camera, osd_config_query_msg, osd_fields::kOsdConfigRequest, \
+          osd_fields::kOsdConfigWriter, Text)                                                     \
+    RELAY("/6996", on_set_osdconfig, Camera, osd_config_set_msg,                                  \
+          osd_fields::kOsdConfigSetRequest, osd_fields::kOsdConfigStatusWriter, Text)             \
+    REQUEST("/6018", on_get_privacy_masks, Any, Camera, kNoFields,                                \
+            "JSON array of {\"id\", \"area\": [24 areas]}: the stored privacy masks")            \
+    REQUEST("/6019", on_set_privacy_mask, Post, Camera, osd_fields::kMaskSetRequest,              \
+            "OK; no answer for a bad request", privacy_mask_set_msg)                              \
+    REQUEST("/6115", on_get_privacy_mask_ovf, Post, Camera, osd_fields::kCameraMasksRequest,      \
+            "JSON array of the camera's mask records; CGI ERROR when the daemon does not "        \
+            "answer; no answer for a bad request",                                                \
+            privacy_mask_query_msg)                                                               \
+    RELAY("/6116", on_get_ipc_model_type, Camera, ipc_model_type_msg,                             \
+          osd_fields::kModelTypeRequest, osd_fields::kResultAnswer, Text)                         \
+    REQUEST("/6173", on_delete_privacy_mask, Post, Camera, osd_fields::kMaskDeleteRequest,        \
+            "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
+    RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
+          osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
+    REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
     REPLY(motion_map_query_msg, on_get_motion_map_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)

@@ -1,5 +1,8 @@
 // Video analytics and events: motion detection, the motion dialog and its copies, video loss.
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "tools/daemon_standin/answer_table.h"
 
@@ -19,6 +22,97 @@ std::vector<uint8_t> motion_map_of(std::span<const uint8_t> query) {
     return record_bytes(map);
 }
 
+// What the cameras of the 64 channels hold: their own OSD and their privacy masks, as the
+// recorder last set them (a camera never set shows its channel name and one mask).
+class CameraPictures {
+  public:
+    camera_osd_config osd(int32_t channel) {
+        std::lock_guard lock(mutex_);
+        return osd_[channel];
+    }
+    void set_osd(const camera_osd_config& config) {
+        std::lock_guard lock(mutex_);
+        osd_[config.channel] = config;
+    }
+    camera_privacy_masks masks(int32_t channel) {
+        std::lock_guard lock(mutex_);
+        return masks_[channel];
+    }
+    void set_masks(const privacy_mask_set_msg& message) {
+        std::lock_guard lock(mutex_);
+        for (int32_t channel = 0; channel < kChannelListEntries; ++channel) {
+            if (message.channels[channel] != '1')
+                continue;
+            camera_privacy_masks& masks = masks_[channel];
+            masks.enable = message.enable;
+            masks.num = message.num;
+            masks.area_enable = message.area_mask_enable;
+            masks.mosaic_num = message.mosaic_num;
+            std::memcpy(masks.areas, message.areas, sizeof masks.areas);
+        }
+    }
+
+    CameraPictures() {
+        for (int32_t channel = 0; channel < kChannelListEntries; ++channel) {
+            camera_osd_config& osd = osd_[channel];
+            osd.channel = channel;
+            osd.enable_text = 1;
+            std::snprintf(osd.text_name, sizeof osd.text_name, "IPC%d", channel + 1);
+            osd.enable_date = 1;
+            osd.dateformat = 2;
+            camera_privacy_masks& masks = masks_[channel];
+            masks.id = channel;
+            masks.enable = 1;
+            masks.num = 1;
+            std::memcpy(masks.sdk_version, "SDK 2.1", 8);
+            masks.max_ptz_zoom_ratio = 30;
+            std::memcpy(masks.color_list, "white,black", 12);
+            masks.areas[0] = camera_mask_area{0, 1, 10, 20, 100, 50, 1, 1, "mask0"};
+            masks.color_support = 1;
+            masks.max_mask_sum = 4;
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::array<camera_osd_config, kChannelListEntries> osd_{};
+    std::array<camera_privacy_masks, kChannelListEntries> masks_{};
+};
+
+CameraPictures& cameras() {
+    static CameraPictures pictures;
+    return pictures;
+}
+
+// The channel a query names, or -1 outside 0..63.
+int32_t asked_channel(std::span<const uint8_t> query) {
+    int32_t channel = -1;
+    if (query.size() >= sizeof channel)
+        std::memcpy(&channel, query.data(), sizeof channel);
+    return channel >= 0 && channel < kChannelListEntries ? channel : -1;
+}
+
+// A camera of a channel outside 0..63 is offline (channel -1).
+std::vector<uint8_t> camera_osd_of(std::span<const uint8_t> query) {
+    int32_t channel = asked_channel(query);
+    camera_osd_config offline{};
+    offline.channel = -1;
+    return record_bytes(channel < 0 ? offline : cameras().osd(channel));
+}
+
+std::vector<uint8_t> set_camera_osd(std::span<const uint8_t> message) {
+    auto set = payload_as<osd_config_set_msg>(message);
+    if (set.config.channel < 0 || set.config.channel >= kChannelListEntries)
+        return int32_words({-1});
+    cameras().set_osd(set.config);
+    return int32_words({0});
+}
+
+std::vector<uint8_t> camera_masks_of(std::span<const uint8_t> query) {
+    int32_t channel = asked_channel(query);
+    return channel < 0 ? std::vector<uint8_t>{} : record_bytes(cameras().masks(channel));
+}
+
 const AnswerRows kVideoAnswers{
     accept<motion_changed_msg>(),
     accept<motion_map_set_msg>(),
@@ -29,6 +123,16 @@ const AnswerRows kVideoAnswers{
     accept<motion_dialog_msg>(),
     accept<motion_copy_msg>(),
     accept<video_loss_changed_msg>(),
+    accept<osd_changed_msg>(),
+    answer_built<osd_config_query_msg>(camera_osd_of),
+    answer_built<osd_config_set_msg>(set_camera_osd),
+    accept<privacy_mask_set_msg>([](std::span<const uint8_t> message) {
+        cameras().set_masks(payload_as<privacy_mask_set_msg>(message));
+    }),
+    answer_built<privacy_mask_query_msg>(camera_masks_of),
+    answer<ipc_model_type_msg>(int32_words({1})),
+    accept<privacy_mask_delete_msg>(),
+    answer<privacy_edit_msg>(int32_words({0})),
 };
 
 }  // namespace

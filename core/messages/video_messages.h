@@ -275,10 +275,110 @@ struct privacy_edit_msg {
 };
 static_assert(sizeof(privacy_edit_msg) == 8);
 
+// ---- Snapshots ----------------------------------------------------------------------------------
+
+// The channels whose snapshot settings changed: channel[0..count).
+struct snapshot_channels {
+    int32_t channel[kChannelListEntries];
+    int32_t count;
+};
+static_assert(sizeof(snapshot_channels) == 260);
+
+// The snapshot parameters of the listed channels changed.
+struct snapshot_params_changed_msg : snapshot_channels {
+    static constexpr MessageFacts kFacts{.type = 1311, .name = "snapshot parameters changed"};
+};
+// The snapshot schedule of the listed channels changed.
+struct snapshot_schedule_changed_msg : snapshot_channels {
+    static constexpr MessageFacts kFacts{.type = 1312, .name = "snapshot schedule changed"};
+};
+static_assert(sizeof(snapshot_params_changed_msg) == 260);
+static_assert(sizeof(snapshot_schedule_changed_msg) == 260);
+
+// Starts (action 1) or stops (0) taking snapshots on the flagged channels.
+struct snapshot_switch_msg {
+    static constexpr MessageFacts kFacts{.type = 1313, .name = "start or stop snapshots"};
+    int32_t action;
+    int32_t flag[kChannelListEntries];
+};
+static_assert(sizeof(snapshot_switch_msg) == 260);
+
+// ---- Fisheye cameras ----------------------------------------------------------------------------
+
+// A fisheye camera's view: mounting, display and correction modes (result in replies only).
+struct fisheye_mode {
+    int32_t channel;
+    int32_t mount;
+    int32_t display;
+    int32_t correct;
+    int32_t result;
+};
+static_assert(sizeof(fisheye_mode) == 20);
+
+// Asks for a fisheye camera's modes.
+struct fisheye_mode_query_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3232, .reply = 8232, .name = "query the fisheye mode"};
+    using reply_record = fisheye_mode;
+    int32_t channel;
+};
+static_assert(sizeof(fisheye_mode_query_msg) == 4);
+
+// Sets a fisheye camera's modes; the reply is a status (0 done).
+struct fisheye_mode_set_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3231, .reply = 8231, .name = "set the fisheye mode"};
+    fisheye_mode mode;
+};
+static_assert(sizeof(fisheye_mode_set_msg) == 20);
+
+// A camera to probe by address and credentials.
+struct fisheye_camera {
+    char ddns[64];
+    char ipaddr[64];
+    char username[64];
+    char password[64];
+    int32_t port;
+};
+static_assert(sizeof(fisheye_camera) == 260);
+
+// What a probed camera supports (reply 8373).
+struct fisheye_probe_reply {
+    int32_t support;  // 1: a fisheye camera
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+    int32_t stream_count;
+};
+static_assert(sizeof(fisheye_probe_reply) == 20);
+
+// Probes a camera before it is added.
+struct fisheye_probe_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3373, .reply = 8373, .name = "probe a fisheye camera"};
+    using reply_record = fisheye_probe_reply;
+    fisheye_camera camera;
+};
+static_assert(sizeof(fisheye_probe_msg) == 260);
+
+// Applies transfer, installation and display modes to a probed camera; the reply is a result.
+struct fisheye_apply_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3374, .reply = 8374, .name = "apply fisheye modes"};
+    fisheye_camera camera;
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+};
+static_assert(sizeof(fisheye_apply_msg) == 272);
+static_assert(offsetof(fisheye_apply_msg, transfer) == 260);
+
 using video_messages =
     MessageList<motion_changed_msg, motion_map_set_msg, motion_map_query_msg,
                 smart_motion_switch_msg, smart_motion_schedule_msg, smart_motion_schedule_copy_msg,
                 motion_dialog_msg, motion_copy_msg, video_loss_changed_msg, osd_changed_msg,
                 osd_config_query_msg, osd_config_set_msg, privacy_mask_set_msg,
                 privacy_mask_query_msg, ipc_model_type_msg, privacy_mask_delete_msg,
-                privacy_edit_msg>;
+                privacy_edit_msg, snapshot_params_changed_msg, snapshot_schedule_changed_msg,
+                snapshot_switch_msg, fisheye_mode_query_msg, fisheye_mode_set_msg,
+                fisheye_probe_msg, fisheye_apply_msg>;

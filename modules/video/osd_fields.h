@@ -101,7 +101,7 @@ inline constexpr std::array kOsdConfigAnswer{
 static_assert(offsetof(osd_config_set_msg, config) == 0);
 
 // "/6996": the main stream's members required, the camera channel 0..63.
-inline constexpr std::array kOsdConfigSetRequest{
+inline constexpr std::array kOsdConfigSet{
     OSD_CONFIG_FIELD(channel, "ch").required_in(0, kLastChannel),
     OSD_CONFIG_FIELD(enable_text, "enable_text").required_present(),
     OSD_CONFIG_TEXT(text_name, "text_name").required_present(),

@@ -5,8 +5,10 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 #include "modules/video/event_fields.h"
+#include "modules/video/fisheye_fields.h"
 #include "modules/video/motion_fields.h"
 #include "modules/video/osd_fields.h"
+#include "modules/video/snapshot_fields.h"
 
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
@@ -103,10 +105,10 @@
             "OK; no answer for a bad request")                                                    \
     RELAY("/6997", on_get_osdconfig, Camera, osd_config_query_msg, osd_fields::kOsdConfigRequest, \
           osd_fields::kOsdConfigWriter, Text)                                                     \
-    RELAY("/6996", on_set_osdconfig, Camera, osd_config_set_msg,                                  \
-          osd_fields::kOsdConfigSetRequest, osd_fields::kOsdConfigStatusWriter, Text)             \
+    RELAY("/6996", on_set_osdconfig, Camera, osd_config_set_msg, osd_fields::kOsdConfigSet,       \
+          osd_fields::kOsdConfigStatusWriter, Text)                                               \
     REQUEST("/6018", on_get_privacy_masks, Any, Camera, kNoFields,                                \
-            "JSON array of {\"id\", \"area\": [24 areas]}: the stored privacy masks")            \
+            "JSON array of {\"id\", \"area\": [24 areas]}: the stored privacy masks")             \
     REQUEST("/6019", on_set_privacy_mask, Post, Camera, osd_fields::kMaskSetRequest,              \
             "OK; no answer for a bad request", privacy_mask_set_msg)                              \
     REQUEST("/6115", on_get_privacy_mask_ovf, Post, Camera, osd_fields::kCameraMasksRequest,      \
@@ -119,6 +121,27 @@
             "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
     RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
           osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
+    /* snapshots */                                                                               \
+    REQUEST("/6174", on_get_snapshot_schedule, Get, Storage, kNoFields,                           \
+            "JSON array of 8 days of 12 plans; CGI ERROR for a channel outside 0..63")            \
+    REQUEST("/6175", on_set_snapshot_schedule, Post, Storage, kNoFields,                          \
+            "OK; CGI ERROR for bad JSON", snapshot_schedule_changed_msg)                          \
+    REQUEST("/6176", on_get_snapshot_setting_params, Get, Storage, kNoFields,                     \
+            "JSON: the channel's snapshot parameters; CGI ERROR for a channel outside 0..63")     \
+    REQUEST("/6177", on_set_snapshot_setting_params, Post, Storage,                               \
+            snapshot_fields::kSnapshotParams, "OK; CGI ERROR for bad JSON",                       \
+            snapshot_params_changed_msg)                                                          \
+    REQUEST("/6178", on_set_snapshot_batch_setting, Post, Storage, kNoFields,                     \
+            "OK; CGI ERROR for bad JSON", snapshot_switch_msg)                                    \
+    /* fisheye cameras */                                                                         \
+    RELAY("/6130", on_cgi_get_fisheye_mode, Camera, fisheye_mode_query_msg,                       \
+          fisheye_fields::kModeRequest, fisheye_fields::kModeAnswer, Text)                        \
+    RELAY("/6131", on_cgi_set_fisheye_mode, Camera, fisheye_mode_set_msg,                         \
+          fisheye_fields::kModeSetRequest, fisheye_fields::kModeSetAnswer, Json)                  \
+    RELAY("/6196", on_cgi_check_fisheye_info, Camera, fisheye_probe_msg,                          \
+          fisheye_fields::kProbeRequest, fisheye_fields::kProbeAnswer, JsonAlways)                \
+    RELAY("/6197", on_cgi_set_fisheye_info, Camera, fisheye_apply_msg,                            \
+          fisheye_fields::kApplyRequest, fisheye_fields::kResAnswer, JsonAlways)                  \
     REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
     REPLY(motion_map_query_msg, on_get_motion_map_cb)
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "tools/daemon_standin/answer_table.h"
@@ -113,6 +114,44 @@ std::vector<uint8_t> camera_masks_of(std::span<const uint8_t> query) {
     return channel < 0 ? std::vector<uint8_t>{} : record_bytes(cameras().masks(channel));
 }
 
+// The fisheye modes of each channel's camera, as last set (mount 1, display 2, correct 0 before).
+class FisheyeModes {
+  public:
+    fisheye_mode of(int32_t channel) {
+        std::lock_guard lock(mutex_);
+        auto found = modes_.find(channel);
+        return found != modes_.end() ? found->second : fisheye_mode{channel, 1, 2, 0, 0};
+    }
+    void set(const fisheye_mode& mode) {
+        std::lock_guard lock(mutex_);
+        modes_[mode.channel] =
+            fisheye_mode{mode.channel, mode.mount, mode.display, mode.correct, 0};
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<int32_t, fisheye_mode> modes_;
+};
+
+FisheyeModes& fisheye_modes() {
+    static FisheyeModes modes;
+    return modes;
+}
+
+// A camera outside 0..63 answers result -1.
+std::vector<uint8_t> fisheye_mode_of(std::span<const uint8_t> query) {
+    int32_t channel = asked_channel(query);
+    return record_bytes(channel < 0 ? fisheye_mode{-1, 0, 0, 0, -1} : fisheye_modes().of(channel));
+}
+
+std::vector<uint8_t> set_fisheye_mode(std::span<const uint8_t> message) {
+    fisheye_mode mode = payload_as<fisheye_mode_set_msg>(message).mode;
+    if (mode.channel < 0 || mode.channel >= kChannelListEntries)
+        return int32_words({-1});
+    fisheye_modes().set(mode);
+    return int32_words({0});
+}
+
 const AnswerRows kVideoAnswers{
     accept<motion_changed_msg>(),
     accept<motion_map_set_msg>(),
@@ -133,6 +172,13 @@ const AnswerRows kVideoAnswers{
     answer<ipc_model_type_msg>(int32_words({1})),
     accept<privacy_mask_delete_msg>(),
     answer<privacy_edit_msg>(int32_words({0})),
+    accept<snapshot_params_changed_msg>(),
+    accept<snapshot_schedule_changed_msg>(),
+    accept<snapshot_switch_msg>(),
+    answer_built<fisheye_mode_query_msg>(fisheye_mode_of),
+    answer_built<fisheye_mode_set_msg>(set_fisheye_mode),
+    answer<fisheye_probe_msg>(record_bytes(fisheye_probe_reply{1, 2, 1, 3, 2})),
+    answer<fisheye_apply_msg>(int32_words({0})),
 };
 
 }  // namespace

@@ -123,6 +123,13 @@ struct video_loss_changed_msg {
 };
 static_assert(sizeof(video_loss_changed_msg) == 8);
 
+// The video-loss settings of one channel changed.
+struct video_loss_channel_changed_msg {
+    static constexpr MessageFacts kFacts{.type = 1402, .name = "video loss of a channel changed"};
+    int32_t channel;
+};
+static_assert(sizeof(video_loss_channel_changed_msg) == 4);
+
 // ---- OSD and privacy masks ----------------------------------------------------------------------
 
 // The recorder's OSD of a channel changed: {channel, 1, 0}.
@@ -381,4 +388,4 @@ using video_messages =
                 privacy_mask_query_msg, ipc_model_type_msg, privacy_mask_delete_msg,
                 privacy_edit_msg, snapshot_params_changed_msg, snapshot_schedule_changed_msg,
                 snapshot_switch_msg, fisheye_mode_query_msg, fisheye_mode_set_msg,
-                fisheye_probe_msg, fisheye_apply_msg>;
+                fisheye_probe_msg, fisheye_apply_msg, video_loss_channel_changed_msg>;

@@ -9,6 +9,7 @@
 #include "modules/video/motion_fields.h"
 #include "modules/video/osd_fields.h"
 #include "modules/video/snapshot_fields.h"
+#include "modules/video/video_loss_fields.h"
 
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
@@ -96,6 +97,21 @@
             "OK; CGI ERROR for a bad event type, source or PTZ camera")                           \
     REQUEST("/6164", on_delete_ptz_params_batch, Post, Event, event_fields::kPtzMoveRequest,      \
             "OK; CGI ERROR for a bad event type or source")                                       \
+    /* video loss */                                                                              \
+    REQUEST("/6014", on_get_videolost_info, Get, Event, kNoFields,                                \
+            "JSON: the channel's video-loss values; no answer for a channel outside 0..63")       \
+    REQUEST("/6015", on_get_videolost_schedule, Get, Event, kNoFields,                            \
+            "JSON array of 8 days of 12 plans; no answer for a channel outside 0..63")            \
+    REQUEST("/6016", on_set_videolost_info, Post, Event, video_loss_fields::kVideoLossSetRequest, \
+            "OK; no answer for a bad request", video_loss_channel_changed_msg, op_log_msg)        \
+    REQUEST("/6017", on_set_videolost_schedule, Post, Event,                                      \
+            video_loss_fields::kVideoLossScheduleRequest, "OK; no answer for a bad request",      \
+            video_loss_channel_changed_msg)                                                       \
+    REQUEST("/6094", on_get_videoloss_info, Post, Event, video_loss_fields::kChannelRequest,      \
+            "JSON: the video-loss values of the channel with its schedules and actions; "         \
+            "{status:\"CGI ERROR\"} for a bad request")                                           \
+    REQUEST("/6095", on_set_videoloss_info, Post, Event, video_loss_fields::kChannelRequest,      \
+            "OK; {status:\"CGI ERROR\"} for a bad request", video_loss_changed_msg)               \
     /* OSD and privacy masks */                                                                   \
     REQUEST("/6000", on_get_osd_info, Get, Camera, kNoFields,                                     \
             "JSON: the channel's OSD; no answer for a channel outside 0..63")                     \

@@ -162,6 +162,7 @@ const AnswerRows kVideoAnswers{
     accept<motion_dialog_msg>(),
     accept<motion_copy_msg>(),
     accept<video_loss_changed_msg>(),
+    accept<video_loss_channel_changed_msg>(),
     accept<osd_changed_msg>(),
     answer_built<osd_config_query_msg>(camera_osd_of),
     answer_built<osd_config_set_msg>(set_camera_osd),

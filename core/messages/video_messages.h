@@ -130,6 +130,78 @@ struct video_loss_channel_changed_msg {
 };
 static_assert(sizeof(video_loss_channel_changed_msg) == 4);
 
+// ---- Alarm inputs and audio alarms of the cameras
+// ------------------------------------------------
+
+// A camera's alarm input as the camera reports it (reply 8213).
+struct camera_io_reply {
+    int32_t reserved;
+    int32_t channel;
+    int32_t enable;
+    int32_t type;
+    int32_t tri_actions;
+    uint8_t reserved2[4];
+    char tri_channels[68];  // no NUL guaranteed
+};
+static_assert(sizeof(camera_io_reply) == 92);
+
+// A camera's audio (volume) alarm as the camera reports it (reply 8215).
+struct camera_volume_reply {
+    int32_t reserved;
+    int32_t channel;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t on_event;
+    int32_t off_event;
+    int32_t ongoing_event;
+    int32_t tri_actions;
+    uint8_t reserved2[4];
+    char tri_channels[68];  // no NUL guaranteed
+};
+static_assert(sizeof(camera_volume_reply) == 112);
+static_assert(offsetof(camera_volume_reply, tri_channels) == 44);
+
+struct camera_io_query_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3213, .reply = 8213, .name = "query a camera alarm input"};
+    using reply_record = camera_io_reply;
+    int32_t channel;
+};
+static_assert(sizeof(camera_io_query_msg) == 4);
+
+struct camera_volume_query_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3215, .reply = 8215, .name = "query a camera audio alarm"};
+    using reply_record = camera_volume_reply;
+    int32_t channel;
+};
+static_assert(sizeof(camera_volume_query_msg) == 4);
+
+// Applies a camera's alarm input.
+struct camera_io_set_msg {
+    static constexpr MessageFacts kFacts{.type = 3214, .name = "set a camera alarm input"};
+    int32_t channel;
+    int32_t enable;
+    int32_t type;
+};
+static_assert(sizeof(camera_io_set_msg) == 12);
+
+// Applies a camera's audio alarm.
+struct camera_volume_set_msg {
+    static constexpr MessageFacts kFacts{.type = 3216, .name = "set a camera audio alarm"};
+    int32_t channel;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t on_event;
+    int32_t off_event;
+    int32_t ongoing_event;
+};
+static_assert(sizeof(camera_volume_set_msg) == 32);
+
 // ---- OSD and privacy masks ----------------------------------------------------------------------
 
 // The recorder's OSD of a channel changed: {channel, 1, 0}.
@@ -380,12 +452,12 @@ struct fisheye_apply_msg {
 static_assert(sizeof(fisheye_apply_msg) == 272);
 static_assert(offsetof(fisheye_apply_msg, transfer) == 260);
 
-using video_messages =
-    MessageList<motion_changed_msg, motion_map_set_msg, motion_map_query_msg,
-                smart_motion_switch_msg, smart_motion_schedule_msg, smart_motion_schedule_copy_msg,
-                motion_dialog_msg, motion_copy_msg, video_loss_changed_msg, osd_changed_msg,
-                osd_config_query_msg, osd_config_set_msg, privacy_mask_set_msg,
-                privacy_mask_query_msg, ipc_model_type_msg, privacy_mask_delete_msg,
-                privacy_edit_msg, snapshot_params_changed_msg, snapshot_schedule_changed_msg,
-                snapshot_switch_msg, fisheye_mode_query_msg, fisheye_mode_set_msg,
-                fisheye_probe_msg, fisheye_apply_msg, video_loss_channel_changed_msg>;
+using video_messages = MessageList<
+    motion_changed_msg, motion_map_set_msg, motion_map_query_msg, smart_motion_switch_msg,
+    smart_motion_schedule_msg, smart_motion_schedule_copy_msg, motion_dialog_msg, motion_copy_msg,
+    video_loss_changed_msg, osd_changed_msg, osd_config_query_msg, osd_config_set_msg,
+    privacy_mask_set_msg, privacy_mask_query_msg, ipc_model_type_msg, privacy_mask_delete_msg,
+    privacy_edit_msg, snapshot_params_changed_msg, snapshot_schedule_changed_msg,
+    snapshot_switch_msg, fisheye_mode_query_msg, fisheye_mode_set_msg, fisheye_probe_msg,
+    fisheye_apply_msg, video_loss_channel_changed_msg, camera_io_query_msg, camera_volume_query_msg,
+    camera_io_set_msg, camera_volume_set_msg>;

@@ -4,6 +4,7 @@
 
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
+#include "modules/video/camera_alarm_fields.h"
 #include "modules/video/event_fields.h"
 #include "modules/video/fisheye_fields.h"
 #include "modules/video/motion_fields.h"
@@ -112,6 +113,19 @@
             "{status:\"CGI ERROR\"} for a bad request")                                           \
     REQUEST("/6095", on_set_videoloss_info, Post, Event, video_loss_fields::kChannelRequest,      \
             "OK; {status:\"CGI ERROR\"} for a bad request", video_loss_changed_msg)               \
+    /* alarm inputs and audio alarms of the cameras */                                            \
+    REQUEST("/6090", on_get_cameraio_info, Get, Event, kNoFields,                                 \
+            "JSON: the camera's alarm input; CGI ERROR when the daemon does not answer; no "      \
+            "answer for a channel outside 0..63",                                                 \
+            camera_io_query_msg)                                                                  \
+    REQUEST("/6091", on_set_cameraio_info, Post, Event, camera_alarm_fields::kCameraIoRequest,    \
+            "OK; no answer for a bad request", camera_io_set_msg, op_log_msg)                     \
+    REQUEST("/6092", on_get_volumedetect_info, Get, Event, kNoFields,                             \
+            "JSON: the camera's audio alarm; CGI ERROR when the daemon does not answer; no "      \
+            "answer for a channel outside 0..63",                                                 \
+            camera_volume_query_msg)                                                              \
+    REQUEST("/6093", on_set_volumedetect_info, Post, Event, camera_alarm_fields::kVolumeRequest,  \
+            "OK; no answer for a bad request", camera_volume_set_msg, op_log_msg)                 \
     /* OSD and privacy masks */                                                                   \
     REQUEST("/6000", on_get_osd_info, Get, Camera, kNoFields,                                     \
             "JSON: the channel's OSD; no answer for a channel outside 0..63")                     \
@@ -158,6 +172,8 @@
           fisheye_fields::kProbeRequest, fisheye_fields::kProbeAnswer, JsonAlways)                \
     RELAY("/6197", on_cgi_set_fisheye_info, Camera, fisheye_apply_msg,                            \
           fisheye_fields::kApplyRequest, fisheye_fields::kResAnswer, JsonAlways)                  \
+    REPLY(camera_io_query_msg, on_get_cameraio_info_cb)                                           \
+    REPLY(camera_volume_query_msg, on_get_volumedetect_info_cb)                                   \
     REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
     REPLY(motion_map_query_msg, on_get_motion_map_cb)
 

@@ -152,6 +152,20 @@ std::vector<uint8_t> set_fisheye_mode(std::span<const uint8_t> message) {
     return int32_words({0});
 }
 
+// A camera's alarm input and audio alarm: on, type 1, triggering its own channel.
+template <typename Reply>
+std::vector<uint8_t> camera_alarm_of(std::span<const uint8_t> query) {
+    Reply reply{};
+    reply.channel = asked_channel(query);
+    reply.enable = 1;
+    reply.type = 1;
+    reply.tri_actions = 3;
+    std::memset(reply.tri_channels, '0', kChannelListEntries);
+    if (reply.channel >= 0)
+        reply.tri_channels[reply.channel] = '1';
+    return record_bytes(reply);
+}
+
 const AnswerRows kVideoAnswers{
     accept<motion_changed_msg>(),
     accept<motion_map_set_msg>(),
@@ -163,6 +177,10 @@ const AnswerRows kVideoAnswers{
     accept<motion_copy_msg>(),
     accept<video_loss_changed_msg>(),
     accept<video_loss_channel_changed_msg>(),
+    answer_built<camera_io_query_msg>(camera_alarm_of<camera_io_reply>),
+    answer_built<camera_volume_query_msg>(camera_alarm_of<camera_volume_reply>),
+    accept<camera_io_set_msg>(),
+    accept<camera_volume_set_msg>(),
     accept<osd_changed_msg>(),
     answer_built<osd_config_query_msg>(camera_osd_of),
     answer_built<osd_config_set_msg>(set_camera_osd),

@@ -202,6 +202,20 @@ struct camera_volume_set_msg {
 };
 static_assert(sizeof(camera_volume_set_msg) == 32);
 
+// ---- System exceptions
+// ----------------------------------------------------------------------------
+
+// The exception actions changed.
+struct exceptions_changed_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 2104, .name = "exception actions changed", .no_payload = true};
+};
+// The HTTP notifications of the exceptions changed.
+struct exception_http_changed_msg {
+    static constexpr MessageFacts kFacts{
+        .type = 3394, .name = "exception HTTP notifications changed", .no_payload = true};
+};
+
 // ---- OSD and privacy masks ----------------------------------------------------------------------
 
 // The recorder's OSD of a channel changed: {channel, 1, 0}.
@@ -460,4 +474,4 @@ using video_messages = MessageList<
     privacy_edit_msg, snapshot_params_changed_msg, snapshot_schedule_changed_msg,
     snapshot_switch_msg, fisheye_mode_query_msg, fisheye_mode_set_msg, fisheye_probe_msg,
     fisheye_apply_msg, video_loss_channel_changed_msg, camera_io_query_msg, camera_volume_query_msg,
-    camera_io_set_msg, camera_volume_set_msg>;
+    camera_io_set_msg, camera_volume_set_msg, exceptions_changed_msg, exception_http_changed_msg>;

@@ -126,6 +126,12 @@
             camera_volume_query_msg)                                                              \
     REQUEST("/6093", on_set_volumedetect_info, Post, Event, camera_alarm_fields::kVolumeRequest,  \
             "OK; no answer for a bad request", camera_volume_set_msg, op_log_msg)                 \
+    /* system exceptions */                                                                       \
+    REQUEST("/6999", on_get_exception, Any, Event, kNoFields,                                     \
+            "JSON: {\"httpParams\", \"exception\" (12 words), \"recordFailedMailInterval\"}")     \
+    REQUEST("/6998", on_set_exception, Post, Event, kNoFields,                                    \
+            "JSON {\"status\":\"CGI SUCCESS\"}; no answer for a bad request",                     \
+            exceptions_changed_msg, exception_http_changed_msg)                                   \
     /* OSD and privacy masks */                                                                   \
     REQUEST("/6000", on_get_osd_info, Get, Camera, kNoFields,                                     \
             "JSON: the channel's OSD; no answer for a channel outside 0..63")                     \

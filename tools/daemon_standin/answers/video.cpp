@@ -181,6 +181,8 @@ const AnswerRows kVideoAnswers{
     answer_built<camera_volume_query_msg>(camera_alarm_of<camera_volume_reply>),
     accept<camera_io_set_msg>(),
     accept<camera_volume_set_msg>(),
+    accept<exceptions_changed_msg>(),
+    accept<exception_http_changed_msg>(),
     accept<osd_changed_msg>(),
     answer_built<osd_config_query_msg>(camera_osd_of),
     answer_built<osd_config_set_msg>(set_camera_osd),

@@ -32,6 +32,15 @@ const EventFamily kCameraAlarmInActions{
      &qvdb::kCameraAlarmInWarningLightParams, &qvdb::kCameraAlarmInHttpParams},
     false};
 
+// Video loss has no effective schedule of its own among its actions.
+const EventFamily kVideoLossActions{
+    {nullptr, &qvdb::kVideoLossAudibleSchedule, &qvdb::kVideoLossEmailSchedule,
+     &qvdb::kVideoLossPtzSchedule, &qvdb::kVideoLossWhiteledSchedule,
+     &qvdb::kVideoLossWarningLightSchedule, &qvdb::kVideoLossHttpSchedule,
+     &qvdb::kVideoLossWhiteledParams, &qvdb::kVideoLossWarningLightParams,
+     &qvdb::kVideoLossHttpParams},
+    true};
+
 namespace {
 
 struct DialogSchedule {
@@ -152,6 +161,10 @@ EventSource motion_source(int32_t channel) {
     return {&kMotionActions, channel, 0, kPtzEventMotion};
 }
 
+EventSource video_loss_source(int32_t channel) {
+    return {&kVideoLossActions, channel, 0, kPtzEventVideoLoss};
+}
+
 EventSource alarm_in_source(int32_t alarm_in) {
     return {&kAlarmInActions, alarm_in, 0, kPtzEventAlarmIn};
 }
@@ -162,6 +175,8 @@ EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id) {
 
 void read_event_actions(const EventSource& source, event_actions& actions) {
     for (std::size_t p = 0; p < kActionParts; ++p) {
+        if (source.family->kinds[p] == nullptr)
+            continue;
         ActionLocation at = source.locate(static_cast<ActionPart>(p));
         qvdb::get(kConfigDbPath, *at.kind, at.store_name(), at.key,
                   part_of(actions, static_cast<ActionPart>(p)));
@@ -174,7 +189,8 @@ int save_action_parts(txn& t, const EventSource& source, json_object* dialog, Di
     const bool full = scope == DialogScope::Full;
     auto schedule = std::make_unique<schedule_record>();
     for (const DialogSchedule& member : kDialogSchedules) {
-        if (!full && member.part == ActionPart::Http)
+        if ((!full && member.part == ActionPart::Http) ||
+            source.family->kinds[static_cast<std::size_t>(member.part)] == nullptr)
             continue;
         if (get_schedule_by_json(dialog, member.key, schedule.get()) == 0 &&
             write_part(t, source.locate(member.part), schedule.get()) != 0)
@@ -209,6 +225,8 @@ int copy_ptz_moves(txn& t, int32_t source, int32_t event_type, uint64_t mask) {
 int copy_action_parts(txn& t, const EventSource& from, uint64_t mask) {
     std::vector<unsigned char> record;
     for (std::size_t p = 0; p < kActionParts; ++p) {
+        if (from.family->kinds[p] == nullptr)
+            continue;
         const ActionLocation at = from.locate(static_cast<ActionPart>(p));
         record.assign(at.kind->layout->size, 0);
         if (t.read(*at.kind, at.store_name(), at.key, record.data()) < 0)

@@ -38,7 +38,8 @@ enum class ActionPart {
 };
 inline constexpr std::size_t kActionParts = 10;
 
-// The kinds a family of event sources keeps its parts under, in ActionPart order. A kind whose
+// The kinds a family of event sources keeps its parts under, in ActionPart order (null: a part
+// the family does not have, never read, written or copied). A kind whose
 // name holds "%d" is a family of stores numbered by the source's variant; a kind with sub keys
 // takes the variant as sub key.
 struct EventFamily {
@@ -50,6 +51,7 @@ struct EventFamily {
 extern const EventFamily kMotionActions;
 extern const EventFamily kAlarmInActions;
 extern const EventFamily kCameraAlarmInActions;
+extern const EventFamily kVideoLossActions;
 
 // Where one part of one source is stored.
 struct ActionLocation {
@@ -74,6 +76,7 @@ struct EventSource {
 };
 
 EventSource motion_source(int32_t channel);
+EventSource video_loss_source(int32_t channel);
 EventSource alarm_in_source(int32_t alarm_in);
 EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id);
 

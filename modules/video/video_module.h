@@ -5,7 +5,12 @@
 #include "core/events/event_fields.h"
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
+#include "modules/video/camera_alarm_fields.h"
+#include "modules/video/fisheye_fields.h"
 #include "modules/video/motion_fields.h"
+#include "modules/video/osd_fields.h"
+#include "modules/video/snapshot_fields.h"
+#include "modules/video/video_loss_fields.h"
 
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
@@ -93,6 +98,89 @@
             "OK; CGI ERROR for a bad event type, source or PTZ camera")                           \
     REQUEST("/6164", on_delete_ptz_params_batch, Post, Event, event_fields::kPtzMoveRequest,      \
             "OK; CGI ERROR for a bad event type or source")                                       \
+    /* video loss */                                                                              \
+    REQUEST("/6014", on_get_videolost_info, Get, Event, kNoFields,                                \
+            "JSON: the channel's video-loss values; no answer for a channel outside 0..63")       \
+    REQUEST("/6015", on_get_videolost_schedule, Get, Event, kNoFields,                            \
+            "JSON array of 8 days of 12 plans; no answer for a channel outside 0..63")            \
+    REQUEST("/6016", on_set_videolost_info, Post, Event, video_loss_fields::kVideoLossSetRequest, \
+            "OK; no answer for a bad request", video_loss_channel_changed_msg, op_log_msg)        \
+    REQUEST("/6017", on_set_videolost_schedule, Post, Event,                                      \
+            video_loss_fields::kVideoLossScheduleRequest, "OK; no answer for a bad request",      \
+            video_loss_channel_changed_msg)                                                       \
+    REQUEST("/6094", on_get_videoloss_info, Post, Event, video_loss_fields::kChannelRequest,      \
+            "JSON: the video-loss values of the channel with its schedules and actions; "         \
+            "{status:\"CGI ERROR\"} for a bad request")                                           \
+    REQUEST("/6095", on_set_videoloss_info, Post, Event, video_loss_fields::kChannelRequest,      \
+            "OK; {status:\"CGI ERROR\"} for a bad request", video_loss_changed_msg)               \
+    /* alarm inputs and audio alarms of the cameras */                                            \
+    REQUEST("/6090", on_get_cameraio_info, Get, Event, kNoFields,                                 \
+            "JSON: the camera's alarm input; CGI ERROR when the daemon does not answer; no "      \
+            "answer for a channel outside 0..63",                                                 \
+            camera_io_query_msg)                                                                  \
+    REQUEST("/6091", on_set_cameraio_info, Post, Event, camera_alarm_fields::kCameraIoRequest,    \
+            "OK; no answer for a bad request", camera_io_set_msg, op_log_msg)                     \
+    REQUEST("/6092", on_get_volumedetect_info, Get, Event, kNoFields,                             \
+            "JSON: the camera's audio alarm; CGI ERROR when the daemon does not answer; no "      \
+            "answer for a channel outside 0..63",                                                 \
+            camera_volume_query_msg)                                                              \
+    REQUEST("/6093", on_set_volumedetect_info, Post, Event, camera_alarm_fields::kVolumeRequest,  \
+            "OK; no answer for a bad request", camera_volume_set_msg, op_log_msg)                 \
+    /* system exceptions */                                                                       \
+    REQUEST("/6999", on_get_exception, Any, Event, kNoFields,                                     \
+            "JSON: {\"httpParams\", \"exception\" (12 words), \"recordFailedMailInterval\"}")     \
+    REQUEST("/6998", on_set_exception, Post, Event, kNoFields,                                    \
+            "JSON {\"status\":\"CGI SUCCESS\"}; no answer for a bad request",                     \
+            exceptions_changed_msg, exception_http_changed_msg)                                   \
+    /* OSD and privacy masks */                                                                   \
+    REQUEST("/6000", on_get_osd_info, Get, Camera, kNoFields,                                     \
+            "JSON: the channel's OSD; no answer for a channel outside 0..63")                     \
+    REQUEST("/6001", on_set_osd_info, Post, Camera, osd_fields::kOsdSetRequest,                   \
+            "OK; no answer for a bad request", osd_changed_msg)                                   \
+    REQUEST("/6002", OnSetOSDName, Post, Camera, osd_fields::kOsdNameRequest,                     \
+            "OK; no answer for a bad request")                                                    \
+    RELAY("/6997", on_get_osdconfig, Camera, osd_config_query_msg, osd_fields::kOsdConfigRequest, \
+          osd_fields::kOsdConfigWriter, Text)                                                     \
+    RELAY("/6996", on_set_osdconfig, Camera, osd_config_set_msg, osd_fields::kOsdConfigSet,       \
+          osd_fields::kOsdConfigStatusWriter, Text)                                               \
+    REQUEST("/6018", on_get_privacy_masks, Any, Camera, kNoFields,                                \
+            "JSON array of {\"id\", \"area\": [24 areas]}: the stored privacy masks")             \
+    REQUEST("/6019", on_set_privacy_mask, Post, Camera, osd_fields::kMaskSetRequest,              \
+            "OK; no answer for a bad request", privacy_mask_set_msg)                              \
+    REQUEST("/6115", on_get_privacy_mask_ovf, Post, Camera, osd_fields::kCameraMasksRequest,      \
+            "JSON array of the camera's mask records; CGI ERROR when the daemon does not "        \
+            "answer; no answer for a bad request",                                                \
+            privacy_mask_query_msg)                                                               \
+    RELAY("/6116", on_get_ipc_model_type, Camera, ipc_model_type_msg,                             \
+          osd_fields::kModelTypeRequest, osd_fields::kResultAnswer, Text)                         \
+    REQUEST("/6173", on_delete_privacy_mask, Post, Camera, osd_fields::kMaskDeleteRequest,        \
+            "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
+    RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
+          osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
+    /* snapshots */                                                                               \
+    REQUEST("/6174", on_get_snapshot_schedule, Get, Storage, kNoFields,                           \
+            "JSON array of 8 days of 12 plans; CGI ERROR for a channel outside 0..63")            \
+    REQUEST("/6175", on_set_snapshot_schedule, Post, Storage, kNoFields,                          \
+            "OK; CGI ERROR for bad JSON", snapshot_schedule_changed_msg)                          \
+    REQUEST("/6176", on_get_snapshot_setting_params, Get, Storage, kNoFields,                     \
+            "JSON: the channel's snapshot parameters; CGI ERROR for a channel outside 0..63")     \
+    REQUEST("/6177", on_set_snapshot_setting_params, Post, Storage,                               \
+            snapshot_fields::kSnapshotParams, "OK; CGI ERROR for bad JSON",                       \
+            snapshot_params_changed_msg)                                                          \
+    REQUEST("/6178", on_set_snapshot_batch_setting, Post, Storage, kNoFields,                     \
+            "OK; CGI ERROR for bad JSON", snapshot_switch_msg)                                    \
+    /* fisheye cameras */                                                                         \
+    RELAY("/6130", on_cgi_get_fisheye_mode, Camera, fisheye_mode_query_msg,                       \
+          fisheye_fields::kModeRequest, fisheye_fields::kModeAnswer, Text)                        \
+    RELAY("/6131", on_cgi_set_fisheye_mode, Camera, fisheye_mode_set_msg,                         \
+          fisheye_fields::kModeSetRequest, fisheye_fields::kModeSetAnswer, Json)                  \
+    RELAY("/6196", on_cgi_check_fisheye_info, Camera, fisheye_probe_msg,                          \
+          fisheye_fields::kProbeRequest, fisheye_fields::kProbeAnswer, JsonAlways)                \
+    RELAY("/6197", on_cgi_set_fisheye_info, Camera, fisheye_apply_msg,                            \
+          fisheye_fields::kApplyRequest, fisheye_fields::kResAnswer, JsonAlways)                  \
+    REPLY(camera_io_query_msg, on_get_cameraio_info_cb)                                           \
+    REPLY(camera_volume_query_msg, on_get_volumedetect_info_cb)                                   \
+    REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
     REPLY(motion_map_query_msg, on_get_motion_map_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)

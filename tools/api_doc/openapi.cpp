@@ -126,9 +126,10 @@ json_object* response_reference(const char* name) {
 
 json_object* responses_of(const RequestInfo& info) {
     json_object* responses = json_object_new_object();
+    const std::string answer = request_answer_text(info);
     add(responses, "200",
-        object_of({{"description", text(info.answer)},
-                   {"content", object_of({{answer_media_type(info.answer),
+        object_of({{"description", text(answer)},
+                   {"content", object_of({{answer_media_type(answer.c_str()),
                                            object_of({{"schema", object_of({})}})}})}}));
     add(responses, "400", response_reference("BadRequest"));
     if (info.access != Access::Open) {
@@ -189,7 +190,7 @@ json_object* operation(const ModuleDecl& module, const RequestInfo& info, const 
     std::string summary = std::string(info.id) + ": " + info.handler;
     json_object* op = object_of({{"operationId", text(operation_id)},
                                  {"summary", text(summary)},
-                                 {"description", text(std::string("Answer: ") + info.answer)},
+                                 {"description", text("Answer: " + request_answer_text(info))},
                                  {"tags", array_of({text(module.name)})},
                                  {"x-right", text(access_name(info.access))},
                                  {"x-daemon-messages", message_list(info)}});

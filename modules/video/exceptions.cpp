@@ -2,7 +2,6 @@
 // mail interval and the HTTP notification of each exception kind.
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/action_codecs.h"
 #include "modules/video/video_module.h"
@@ -15,13 +14,11 @@ constexpr std::size_t kActionWords = 12;
 constexpr std::size_t kLeastActionWords = 8;  // a shorter "exception" array changes nothing
 constexpr int kExceptionNameBytes = 32;
 
-using HttpEntries = std::array<http_notification_record, kMaxExceptions>;
-
 // The answer's members of an entry (its index is the exception kind's).
 constexpr std::array kEntryAnswer{
     JSON_TEXT_FIELD(http_notification_record, url, "url"),
     JSON_TEXT_FIELD(http_notification_record, username, "username"),
-    JSON_TEXT_FIELD(http_notification_record, password, "password"),
+    JSON_TEXT_FIELD(http_notification_record, password, "password").as_secret(),
 };
 
 // The name of exception kind i; empty for an unused slot.
@@ -47,15 +44,16 @@ JsonPtr http_entries_answer() {
     return answer;
 }
 
-// The entries of "httpParams": kind i from the member of its name (texts within 512, 96 and 64
-// characters), index -1 and empty for a kind the object does not name.
-void decode_http_entries(json_object* params, HttpEntries& entries) {
-    for (int i = 0; i < kMaxExceptions; ++i) {
-        entries[i] = http_notification_record{};
-        std::array<char, kExceptionNameBytes> name = exception_name(i);
-        if (name[0] == '\0' || get_http_params_by_json(i, &entries[i], params, name.data()) != 0)
-            entries[i] = http_notification_record{.channel = -1};
-    }
+// Entry i of "httpParams", kind i from the member of its name (texts within 512, 96 and 64
+// characters; a password sent back as the placeholder keeps `stored`'s); index -1 and empty
+// for a kind the object does not name.
+http_notification_record decode_http_entry(json_object* params, int i,
+                                           const http_notification_record& stored) {
+    http_notification_record entry{};
+    std::array<char, kExceptionNameBytes> name = exception_name(i);
+    if (name[0] == '\0' || get_http_params_by_json(i, &entry, params, name.data(), &stored) != 0)
+        entry = http_notification_record{.channel = -1};
+    return entry;
 }
 
 }  // namespace
@@ -92,14 +90,14 @@ int on_set_exception(char* text) {
         json_member_int(request.get(), "recordFailedMailInterval");
     json_object* params = nullptr;
     const bool with_http = json_object_object_get_ex(request.get(), "httpParams", &params);
-    auto entries = std::make_unique<HttpEntries>();
-    if (with_http)
-        decode_http_entries(params, *entries);
     int stored = qvdb::write_transaction(kConfigDbPath, [&](txn& t) {
         if (t.write(qvdb::kTriggerAlarms, {}, actions) != 0)
             return -1;
         for (int i = 0; with_http && i < kMaxExceptions; ++i) {
-            if (t.write(qvdb::kExceptionHttpParams, {i, 0}, (*entries)[i]) != 0)
+            http_notification_record before{};
+            if (t.read(qvdb::kExceptionHttpParams, {i, 0}, &before) < 0 ||
+                t.write(qvdb::kExceptionHttpParams, {i, 0}, decode_http_entry(params, i, before)) !=
+                    0)
                 return -1;
         }
         return 0;

@@ -163,7 +163,8 @@ int on_get_privacy_masks(char*) {
 int on_set_privacy_mask(char* text) {
     JsonPtr request = parse_request_object(text);
     json_object* object = request.get();
-    if (!object || !json_member_present(object, "cnt") || !json_member_present(object, "area") ||
+    if (!object || json_check_fields(object, kMaskSetRequest) != 0 ||
+        !json_member_present(object, "cnt") || !json_member_present(object, "area") ||
         !json_member_present(object, "chnid"))
         return 0;
     auto message = std::make_unique<privacy_mask_set_msg>();

@@ -85,10 +85,11 @@ int on_get_snapshot_setting_params(char* text) {
 }
 
 // "/6177": the five parameters stored for the channels of "cnt" and "chnid" (0..63, each once)
-// in one transaction; tells the daemon the list (1311) and answers "OK". Bad JSON: the text error.
+// in one transaction; tells the daemon the list (1311) and answers "OK". Bad JSON or a member of
+// the wrong type: the text error.
 int on_set_snapshot_setting_params(char* text) {
     JsonPtr request = parse_request_object(text);
-    if (!request) {
+    if (!request || json_check_fields(request.get(), kSnapshotParams) != 0) {
         cgi_error_to_webserver(kTextResponse);
         return 0;
     }

@@ -2,8 +2,10 @@
 
 #include <json-c/json.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/json_util.h"
@@ -182,11 +184,22 @@ json_object* message_list(const RequestInfo& info) {
     return list;
 }
 
+// The operation ids given so far in the document being written.
+std::set<std::string> taken_operation_ids;
+
 json_object* operation(const ModuleDecl& module, const RequestInfo& info, const char* verb,
                        bool suffixed) {
     std::string operation_id = info.handler;
     if (suffixed)
         operation_id += std::string("_") + verb;
+    // A handler that serves two ids ("/1009" and "/1020") names the second operation by its id.
+    if (!taken_operation_ids.insert(operation_id).second) {
+        for (const char* c = info.id; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                operation_id += c == info.id + 1 ? std::string("_") + *c : std::string(1, *c);
+        }
+        taken_operation_ids.insert(operation_id);
+    }
     std::string summary = std::string(info.id) + ": " + info.handler;
     json_object* op = object_of({{"operationId", text(operation_id)},
                                  {"summary", text(summary)},
@@ -239,6 +252,7 @@ json_object* components() {
 }  // namespace
 
 std::string openapi_document() {
+    taken_operation_ids.clear();
     JsonPtr document(json_object_new_object());
     add(document.get(), "openapi", text("3.1.0"));
     add(document.get(), "info",

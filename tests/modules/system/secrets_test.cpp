@@ -167,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"port": 162, "read_auth_password": )" + kPlaceholder +
                      R"(, "write_pri_password": )" + kPlaceholder + "}",
                  "snmp", "write_pri_password", "port", 162},
+        KeepCase{"ExceptionHttp", "/6998",
+                 R"({"exception": [0, 0, 0, 0, 0, 0, 0, 0], "httpParams": {"hdd_full": )"
+                 R"({"url": "http://10.0.0.9/", "username": "u", "password": )" +
+                     kPlaceholder + "}}}",
+                 "except_http_notification_params", "password", "channel", 0},
         KeepCase{
             "NetworkDisk", "/6203",
             R"({"port": 1, "type": 10, "address": "10.0.0.5", "password": )" + kPlaceholder + "}",

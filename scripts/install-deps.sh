@@ -8,6 +8,12 @@ packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev sqlite3 libgtes
           valgrind tcpdump "$@")
 missing=()
 for package in "${packages[@]}"; do
+    # A machine may bring Node.js and npm of its own (not Debian's packages, which would clash
+    # with them): the commands are what counts.
+    case "$package" in
+        nodejs) command -v node >/dev/null && continue ;;
+        npm) command -v npm >/dev/null && continue ;;
+    esac
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing+=("$package")
 done

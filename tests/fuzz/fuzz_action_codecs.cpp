@@ -66,8 +66,9 @@ void check_http(int channel, json_object* holder) {
                   "password unterminated");
     JsonPtr answered = http_params_json(record);
     JsonPtr again = holding("p", answered.get());
+    // The answer shows the password as the placeholder; sent back, it keeps the stored one.
     http_notification_record read_back;
-    fuzz::require(get_http_params_by_json(channel, &read_back, again.get(), "p") == 0,
+    fuzz::require(get_http_params_by_json(channel, &read_back, again.get(), "p", &record) == 0,
                   "an answer refused");
     fuzz::require(std::memcmp(&read_back, &record, sizeof record) == 0,
                   "HTTP parameters that read back differently");

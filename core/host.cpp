@@ -18,39 +18,12 @@ bool exited_cleanly(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
-
-int run_program(const char* const argv[]) {
-    if (argv == nullptr || argv[0] == nullptr)
-        return -1;
-    // Standard output is the HTTP answer: a child that prints (unzip's listing, a tool's
-    // progress) would write into it before the header. Standard error stays the web server's
-    // error log.
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return -1;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    // posix_spawnp takes char* const[] for historical reasons; it does not write to them.
-    int spawned =
-        posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return exited_cleanly(status) ? 0 : -1;
-}
-
-namespace {
-
-// Spawns argv with standard input and error on /dev/null and standard output on `output` (or
-// /dev/null when it is -1), in a session of its own when asked. The child's pid or -1.
-pid_t spawn_quietly(const char* const argv[], int output, bool own_session) {
+// Spawns argv with standard input on /dev/null and standard output on `output` (or /dev/null
+// when it is -1): standard output is the HTTP answer, and a child that prints (unzip's listing,
+// a tool's progress) would write into it before the header. Standard error goes to /dev/null
+// unless it is kept (the web server's error log). In a session of its own when asked. The
+// child's pid or -1.
+pid_t spawn_child(const char* const argv[], int output, bool keep_errors, bool own_session) {
     if (argv == nullptr || argv[0] == nullptr)
         return -1;
     posix_spawn_file_actions_t actions;
@@ -62,7 +35,8 @@ pid_t spawn_quietly(const char* const argv[], int output, bool own_session) {
         posix_spawn_file_actions_adddup2(&actions, output, 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!keep_errors)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (own_session)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = -1;
@@ -85,13 +59,18 @@ int wait_for(pid_t child) {
 
 }  // namespace
 
+int run_program(const char* const argv[]) {
+    pid_t child = spawn_child(argv, -1, true, false);
+    return child < 0 ? -1 : wait_for(child);
+}
+
 int run_program_quietly(const char* const argv[]) {
-    pid_t child = spawn_quietly(argv, -1, false);
+    pid_t child = spawn_child(argv, -1, false, false);
     return child < 0 ? -1 : wait_for(child);
 }
 
 pid_t start_program(const char* const argv[]) {
-    return spawn_quietly(argv, -1, true);
+    return spawn_child(argv, -1, false, true);
 }
 
 int read_program_output(const char* const argv[], char* out, std::size_t size) {
@@ -101,7 +80,7 @@ int read_program_output(const char* const argv[], char* out, std::size_t size) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0)
         return -1;
-    pid_t child = spawn_quietly(argv, pipe_ends[1], false);
+    pid_t child = spawn_child(argv, pipe_ends[1], false, false);
     close(pipe_ends[1]);
     if (child < 0) {
         close(pipe_ends[0]);

@@ -109,11 +109,6 @@ struct ModuleDecl {
 
 inline constexpr std::span<const JsonField> kNoFields{};
 
-// A relay's request method: a JSON body when it has request fields, else any.
-constexpr RequestMethod relay_method(std::span<const JsonField> fields) {
-    return fields.empty() ? RequestMethod::Any : RequestMethod::Post;
-}
-
 // The rows of both reply types of a message (the second row is empty when it declares one).
 template <DeclaredMessage M>
 constexpr ReplyRow second_reply_row(ReplyCallback callback) {
@@ -145,22 +140,23 @@ constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
 #define NVR_REPLY_ROWS(message, callback) \
     reply_row<message>(callback), second_reply_row<message>(callback),
 
-#define NVR_RELAY_INFO_ROW(id, handler, access, message, fields, answer, error) \
-    RequestInfo{id,                                                             \
-                #handler,                                                       \
-                relay_method(fields),                                           \
-                Access::access,                                                 \
-                fields,                                                         \
-                relay_answer_description(answer),                               \
-                std::span<const int>(kMessageTypes<message>),                   \
-                relay_answer_fields(answer),                                    \
-                relay_error_text(RelayError::error, !std::span<const JsonField>(fields).empty())},
+#define NVR_RELAY_INFO_ROW(id, handler, access, message, fields, answer, error)        \
+    RequestInfo{id,                                                                    \
+                #handler,                                                              \
+                relay_takes_object(fields) ? RequestMethod::Post : RequestMethod::Any, \
+                Access::access,                                                        \
+                relay_fields(fields),                                                  \
+                relay_answer_description(answer),                                      \
+                std::span<const int>(kMessageTypes<message>),                          \
+                relay_answer_fields(answer),                                           \
+                relay_error_text_of<message>(RelayError::error, relay_takes_object(fields))},
 #define NVR_RELAY_REPLY_ROWS(id, handler, access, message, fields, answer, error) \
-    NVR_REPLY_ROWS(message, (relay_reply<message, &answer, RelayError::error>))
+    relay_reply_row<message, &answer, RelayError::error>(),                       \
+        relay_second_reply_row<message, &answer, RelayError::error>(),
 // A relay's handler, on the module's link (kRelayLink, made by NVR_DEFINE_MODULE).
-#define NVR_RELAY_HANDLER(id, handler, access, message, fields, answer, error)      \
-    int handler(char* text) {                                                       \
-        return relay_request<message>(text, fields, RelayError::error, kRelayLink); \
+#define NVR_RELAY_HANDLER(id, handler, access, message, fields, answer, error)                  \
+    int handler(char* text) {                                                                   \
+        return relay_row_request<message>(text, fields, answer, RelayError::error, kRelayLink); \
     }
 
 #define NVR_DECLARE_MODULE(LIST) \

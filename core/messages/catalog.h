@@ -10,6 +10,7 @@
 
 #include "core/messages/alarm_messages.h"
 #include "core/messages/camera_messages.h"
+#include "core/messages/camera_param_messages.h"
 #include "core/messages/log_messages.h"
 #include "core/messages/message.h"
 #include "core/messages/network_messages.h"
@@ -53,7 +54,8 @@ constexpr bool types_agree(const std::array<MessageInfo, N>& all) {
 }  // namespace message_detail
 
 inline constexpr auto kAllMessages = message_detail::join_infos(
-    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos, network_messages::kInfos,
+    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos, camera_param_messages::kInfos,
+    network_messages::kInfos,
     ptz_messages::kInfos, record_messages::kInfos, status_messages::kInfos,
     storage_messages::kInfos, stream_messages::kInfos, system_messages::kInfos,
     video_messages::kInfos);

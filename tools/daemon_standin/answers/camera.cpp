@@ -9,6 +9,7 @@
 
 #include "platform/qvdb/qvdb.h"
 #include "tools/daemon_standin/answer_table.h"
+#include "tools/daemon_standin/answers/camera_state.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ class KnownCameras {
         std::lock_guard lock(mutex_);
         load_once();
         cameras_.erase(channel);
+    }
+    bool holds(int channel) {
+        std::lock_guard lock(mutex_);
+        load_once();
+        return cameras_.count(channel) != 0;
     }
     std::vector<uint8_t> states() {
         std::lock_guard lock(mutex_);
@@ -149,3 +155,7 @@ const AnswerRows kCameraAnswers{
 };
 
 }  // namespace
+
+bool camera_on_channel(int32_t channel) {
+    return known_cameras().holds(channel);
+}

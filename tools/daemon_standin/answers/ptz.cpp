@@ -101,7 +101,6 @@ const AnswerRows kPtzAnswers{
     accept<ptz_zoom_msg>(),
     answer<ptz_control_msg>(int32_words({0})),  // the camera's result
     answer_built<led_status_msg>(led),
-    answer<set_ipc_common_param_msg>(int32_words({0})),
     accept<ptz_tour_run_msg>(),
     accept<ptz_tour_stop_msg>(),
     accept<ptz_tour_clear_msg>(clear_tour),

@@ -174,24 +174,9 @@ std::optional<M> relay_decode(const char* text, const PayloadBuilder<M>& builder
     return message;
 }
 
-// The handler: the request decoded into M by the table (a request object that fails its checks
-// is refused, see RelayError) and asked; a message without request fields is asked as it is.
-template <DeclaredMessage M>
-int relay_request(const char* text, std::span<const JsonField> fields, RelayError error,
-                  const ModuleLink& link) {
-    static_assert(M::kFacts.reply != kNoReply, "a relay waits for the reply");
-    std::optional<M> message = relay_decode<M>(text, fields);
-    if (!message) {
-        if (error == RelayError::JsonAlways)
-            cgi_error_to_webserver(kJsonResponse);
-        return 0;
-    }
-    link.ask_or_reply_error(*message, relay_error_kind(error));
-    return 0;
-}
-
-// The handler a RELAY row makes: decoded by its request column, then asked, or (a notice) sent
-// without waiting and answered.
+// The handler a RELAY row makes: the request decoded by its request column (a request object that
+// fails its checks is refused, see RelayError), then asked, or (a notice) sent without waiting
+// and answered.
 template <DeclaredMessage M, typename Fields, typename Answer>
 int relay_row_request(const char* text, const Fields& fields, const Answer& answer,
                       RelayError error, const ModuleLink& link) {
@@ -216,7 +201,8 @@ int relay_row_request(const char* text, const Fields& fields, const Answer& answ
 }
 
 // The reply callback: the first record as the answer (`Answer` points to the answer column), or
-// the error answer for a reply without one.
+// the error answer for a reply without one; a list writer gets every record (within its limit),
+// none for a reply shorter than one.
 template <DeclaredMessage M, auto Answer, RelayError Error>
 bool relay_reply(int count, void* payload) {
     using Record = reply_record_t<M>;

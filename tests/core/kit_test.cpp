@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,53 @@ TEST(RelayReply, AnswersTheFirstRecordByItsTableOrWriterOrTheErrorOfItsKind) {
         EXPECT_TRUE(c.callback(c.count, const_cast<pair_record*>(pairs)));
         EXPECT_EQ(out.text(), c.expected) << "count " << c.count;
     }
+}
+
+// Every record of the reply, at most the writer's limit of them (none for an empty reply).
+void write_firsts(std::span<const pair_record> pairs) {
+    std::string text = std::to_string(pairs.size()) + ":";
+    for (const pair_record& pair : pairs) text += std::to_string(pair.first);
+    answer_text(text.c_str());
+}
+inline constexpr ListAnswerWriter<pair_record> kFirstsAnswer{"the firsts", write_firsts, 2};
+
+TEST(RelayReply, ListWritersGetEveryRecordWithinTheirLimit) {
+    const pair_record pairs[] = {{5, -2}, {7, 7}, {9, 9}};
+    const std::pair<int, std::string> cases[] = {
+        {3, kTextHeader + "2:57"}, {1, kTextHeader + "1:5"}, {0, kTextHeader + "0:"}};
+    for (const auto& [count, expected] : cases) {
+        CapturedOutput out;
+        EXPECT_TRUE((relay_reply<pair_msg, &kFirstsAnswer, RelayError::Json>(
+            count, const_cast<pair_record*>(pairs))));
+        EXPECT_EQ(out.text(), expected) << "count " << count;
+    }
+}
+
+// A built request: the table decodes and checks, the builder completes or refuses.
+struct built_msg {
+    static constexpr MessageFacts kFacts{.type = 9102, .name = "test built"};
+    int32_t value;
+    int32_t doubled;
+};
+inline constexpr std::array kBuiltFields{
+    JSON_INT_FIELD(built_msg, value, "value").required_in(0, 100)};
+bool build_doubled(json_object*, built_msg& message) {
+    message.doubled = 2 * message.value;
+    return message.value != 13;
+}
+inline constexpr PayloadBuilder<built_msg> kBuilt{kBuiltFields, build_doubled};
+
+TEST(RelayRequest, BuilderCompletesWhatTheTableDecoded) {
+    std::optional<built_msg> built = relay_decode<built_msg>(R"({"value": 21})", kBuilt);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->doubled, 42);
+    EXPECT_FALSE(relay_decode<built_msg>(R"({"value": 13})", kBuilt));   // the builder refuses
+    EXPECT_FALSE(relay_decode<built_msg>(R"({"value": 101})", kBuilt));  // the table refuses
+    EXPECT_FALSE(relay_decode<built_msg>("[1]", kBuilt));
+    EXPECT_TRUE(relay_takes_object(kBuilt));
+    EXPECT_EQ(relay_fields(kBuilt).size(), 1u);
+    EXPECT_STREQ(relay_error_text_of<built_msg>(RelayError::Json, true),
+                 "no answer for a bad request");
 }
 
 TEST(RelayDoc, AnswerColumnAndErrorWords) {

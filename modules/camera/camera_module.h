@@ -10,6 +10,8 @@
 #include "modules/camera/camera_param_fields.h"
 #include "modules/module_decl.h"
 
+namespace nvr::camera {
+
 #define CAMERA_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* camera channels */                                                                          \
     REQUEST("/2001", on_get_camera_list, Get, SignedIn, kNoFields,                                 \
@@ -68,7 +70,9 @@
     RELAY("/2024", on_set_ipc_common_param, Camera, set_ipc_common_param_msg,                      \
           camera_param_fields::kCommonParamSetRequest, camera_param_fields::kOkOrErrorAnswer,      \
           JsonAlways)                                                                              \
-    /* "/2025" on_get_ipc_model_type: with the module namespaces */                                \
+    RELAY("/2025", on_get_ipc_model_type, Camera, ipc_model_type_msg,                              \
+          camera_param_fields::kModelTypeRequest, camera_param_fields::kModelTypeAnswer,           \
+          JsonAlways)                                                                              \
     RELAY("/2026", on_web_sendto_qt_cmd, Admin, gui_command_msg,                                   \
           camera_param_fields::kGuiCommandRequest, camera_param_fields::kGuiCommandAnswer,         \
           JsonAlways)                                                                              \
@@ -186,3 +190,5 @@ int check_digital_channel(json_object* request);
 int check_camera_address(json_object* request);
 // "/2017": a channel and both credentials.
 int check_camera_login(json_object* request);
+
+}  // namespace nvr::camera

@@ -500,6 +500,8 @@ void write_upgrade_online(const camera_upgrade_state_record& state) {
 
 }  // namespace camera_param_fields
 
+namespace nvr::camera {
+
 // "/2082": the upgrade page's acknowledgement.
 int on_get_camera_upgrade_ack(char*) {
     answer_text("CGI SUCCESS");
@@ -518,3 +520,5 @@ bool on_get_record_days_text_cb(int count, void* payload) {
             answer_json(answer.get());
         });
 }
+
+}  // namespace nvr::camera

@@ -106,6 +106,10 @@ const RequestCase kCameraParamChecks[] = {
     {"SettingSetFailed", "/2024", R"({"id": 3, "key": "k", "value": "v"})", text_answer("ERROR"),
      "3226 int=1\n"},
     {"SettingSetShortReply", "/2024", R"({"id": 3})", json_answer(kJsonError), "3226 zeros=3\n"},
+    // camera model type ("/6116" of the video module asks the same)
+    {"ModelType", "/2025", R"({"id": 3})", json_of(R"({"type": 4})"), "2503 int=4\n"},
+    {"ModelTypeChannelSixtyFour", "/2025", R"({"id": 64})", json_answer(kJsonError)},
+    {"ModelTypeShortReply", "/2025", R"({"id": 3})", json_answer(kJsonError), "2503 zeros=3\n"},
     // local GUI command, chip code, motion, models
     {"GuiCommandReplyTen", "/2026", R"({"cmd": "reboot"})", json_answer(kJsonError),
      "4002 zeros=10\n"},
@@ -544,7 +548,7 @@ TEST(RecordDaysTextReply, FirstRecordIsAnsweredAsThirtyOneDays) {
         header.type = 8100;
         header.size = static_cast<uint32_t>(c.payload.size());
         std::string payload = c.payload;
-        on_camera_ipc_callback(nullptr, &header, payload.data());
+        nvr::camera::on_camera_ipc_callback(nullptr, &header, payload.data());
         std::fflush(out);
         cgiOut = saved;
         std::rewind(out);

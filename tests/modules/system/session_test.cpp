@@ -162,6 +162,13 @@ TEST_F(SessionTest, EveryIdButTheOpenOnesAnswers401WithoutASession) {
     EXPECT_TRUE(folder_is_empty(device_path("/tmp"))) << "a refused request kept a file";
 }
 
+// The snapshot without the sessions' "last_seen" times: the gate refreshes a session's time
+// when a request comes a while after the last one (a long walk over every id does).
+std::string without_session_times(const std::string& snapshot) {
+    static const std::regex kLastSeen("\"last_seen\":[0-9]+");
+    return std::regex_replace(snapshot, kLastSeen, "\"last_seen\":0");
+}
+
 // A signed-in user without any remote right: every id that needs more than a session is
 // refused with 403, before its handler runs.
 TEST_F(SessionTest, EveryIdThatNeedsARightAnswers403WithoutIt) {
@@ -177,7 +184,7 @@ TEST_F(SessionTest, EveryIdThatNeedsARightAnswers403WithoutIt) {
             EXPECT_EQ(run(request_by_method(info, cookie)).out, kForbidden) << info.id;
         }
     }
-    EXPECT_EQ(database_snapshot(), stored_before);
+    EXPECT_EQ(without_session_times(database_snapshot()), without_session_times(stored_before));
     EXPECT_TRUE(daemon_messages().empty());
     EXPECT_TRUE(folder_is_empty(device_path("/tmp")));
 }

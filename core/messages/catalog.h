@@ -54,11 +54,10 @@ constexpr bool types_agree(const std::array<MessageInfo, N>& all) {
 }  // namespace message_detail
 
 inline constexpr auto kAllMessages = message_detail::join_infos(
-    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos, camera_param_messages::kInfos,
-    network_messages::kInfos,
-    ptz_messages::kInfos, record_messages::kInfos, status_messages::kInfos,
-    storage_messages::kInfos, stream_messages::kInfos, system_messages::kInfos,
-    video_messages::kInfos);
+    log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos,
+    camera_param_messages::kInfos, network_messages::kInfos, ptz_messages::kInfos,
+    record_messages::kInfos, status_messages::kInfos, storage_messages::kInfos,
+    stream_messages::kInfos, system_messages::kInfos, video_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

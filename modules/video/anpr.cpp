@@ -12,6 +12,8 @@
 #include "modules/video/video_module.h"
 #include "platform/qvstd/qvstd.h"
 
+namespace nvr::video {
+
 using namespace anpr_fields;
 using qvdb::txn;
 
@@ -493,3 +495,5 @@ int decode_wildcards(json_object* member, void* field) {
 }
 
 }  // namespace anpr_fields
+
+}  // namespace nvr::video

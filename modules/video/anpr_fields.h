@@ -17,6 +17,8 @@
 #include "modules/video/fisheye_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace anpr_fields {
 
 inline constexpr int kLastChannel = kChannelCount - 1;
@@ -226,3 +228,5 @@ inline constexpr std::array kPlateCount{
 };
 
 }  // namespace anpr_fields
+
+}  // namespace nvr::video

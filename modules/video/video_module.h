@@ -13,6 +13,8 @@
 #include "modules/video/snapshot_fields.h"
 #include "modules/video/video_loss_fields.h"
 
+namespace nvr::video {
+
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
     REQUEST("/6010", on_get_movedetect_info, Post, Event, motion_fields::kChannelRequest,         \
@@ -158,10 +160,10 @@
             "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
     RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
           osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
-    /* number-plate recognition (ANPR): list actions, camera settings, plate lists */            \
+    /* number-plate recognition (ANPR): list actions, camera settings, plate lists */             \
     REQUEST("/6179", on_get_anpr_mode_params, Post, Event, anpr_fields::kModeRequest,             \
             "JSON: the actions of the channel's plate list (mode -1: \"chnid\", \"mode\", "       \
-            "\"effective\" only); {status:\"CGI ERROR\"} for a bad request")                     \
+            "\"effective\" only); {status:\"CGI ERROR\"} for a bad request")                      \
     REQUEST("/6180", on_set_anpr_mode_params, Post, Event, anpr_fields::kModeRequest,             \
             "OK; {status:\"CGI ERROR\"} for a bad request", anpr_actions_changed_msg)             \
     RELAY("/6181", on_get_anpr_settings, Event, anpr_settings_query_msg,                          \
@@ -174,7 +176,7 @@
     REQUEST("/6184", on_set_anpr_add_lpr_plate, Post, Event, anpr_fields::kPlateCount,            \
             "JSON {\"count\": entries added}; {status:\"CGI ERROR\"} for a bad request")          \
     REQUEST("/6185", on_set_anpr_update_lpr_plate, Post, Event, anpr_fields::kPlateCount,         \
-            "OK; CGI ERROR for bad JSON, a bad count or no entry; {status:\"CGI ERROR\"} for an "  \
+            "OK; CGI ERROR for bad JSON, a bad count or no entry; {status:\"CGI ERROR\"} for an " \
             "empty request")                                                                      \
     RELAY("/6186", on_get_anpr_support_anpr, Event, anpr_support_query_msg,                       \
           anpr_fields::kSupportQuery, anpr_fields::kSupportAnswer, JsonAlways)                    \
@@ -230,3 +232,5 @@ int save_motion_dialog_data(json_object* dialog);
 // or -1 when a write failed.
 int save_anpr_dialog_data(qvdb::txn& t, json_object* dialog, event_action_record* record, int mode,
                           int channel);
+
+}  // namespace nvr::video

@@ -2,7 +2,7 @@
 // 64-channel recorder: a record for every key of every declared kind (every channel, alarm
 // input, smart event, store...), a few entries of each list. Every field holds a value; nested
 // entries (schedule days and plans, action rows) have their first four entries set. Prints the
-// number of records written.
+// number of records written. The plate lists ("anpr.db") get 10,000 plates in one import.
 //   bench_fill_config
 #include <cstdio>
 #include <cstring>
@@ -74,6 +74,18 @@ std::vector<std::string> stores_of(const qvdb::kind_def& kind) {
     return stores;
 }
 
+// Plates a recorder at a busy gate keeps: "P00000" to "P09999", every third on the block list.
+constexpr int kPlates = 10000;
+
+int fill_plates() {
+    std::vector<anpr_list_entry> plates(kPlates);
+    for (int n = 0; n < kPlates; ++n) {
+        std::snprintf(plates[n].type, sizeof plates[n].type, "%s", n % 3 ? "white" : "black");
+        std::snprintf(plates[n].plate, sizeof plates[n].plate, "P%05d", n);
+    }
+    return write_anpr_list_replace_batch(kAnprDbPath, plates.data(), kPlates);
+}
+
 int ids_to_fill(const qvdb::kind_def& kind) {
     if (kind.rows == qvdb::listing::every_key)
         return kind.ids.size();
@@ -109,6 +121,10 @@ int main() {
             }
         }
     }
-    std::printf("%ld\n", written);
+    if (fill_plates() != 0) {
+        std::fprintf(stderr, "bench_fill_config: cannot write the plate lists\n");
+        return 1;
+    }
+    std::printf("%ld\n", written + kPlates);
     return 0;
 }

@@ -127,6 +127,8 @@ cases=$work/cases.tsv
         printf 'store: one camera record\t%d\t"httpsPort"\t%s\tGET\t/camera\t-\n' "$runs" "$store"
         printf 'store: 12-record page\t%d\t"ptzParams"\t%s\tGET\t/page\t-\n' "$runs" "$store"
         printf 'store: record write\t%d\t"OK"\t%s\tGET\t/write\t-\n' "$writes" "$store"
+        printf 'store: page of 50 plates of 10,000\t%d\t"count": 50\t%s\tGET\t/plates\t-\n' \
+            "$runs" "$store"
     fi
 } >"$cases"
 echo "bench: timing $(($(wc -l <"$cases"))) cases"
@@ -307,6 +309,7 @@ if [ "$profile" != 0 ] && command -v valgrind >/dev/null; then
             instructions "store: one camera record" "$build/bench/store.cgi" GET /camera ""
             instructions "store: 12-record page" "$build/bench/store.cgi" GET /page ""
             instructions "store: record write" "$build/bench/store.cgi" GET /write ""
+            instructions "store: page of 50 plates of 10,000" "$build/bench/store.cgi" GET /plates ""
         fi
     )
 fi

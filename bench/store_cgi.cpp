@@ -6,6 +6,8 @@
 //              record, its effective, audible, e-mail, PTZ, white-LED, warning-light and HTTP
 //              schedules, white-LED, warning-light and HTTP parameters and its PTZ moves
 //   "/write"   stores the motion record of channel 5 built from zero ("/6012") and answers "OK"
+//   "/plates"  reads a page of 50 plates from the middle of the 10,000 of the plate lists
+//              ("anpr.db") and answers the page's first and last plate and their count
 #include <json-c/json.h>
 
 #include <cstdio>
@@ -117,6 +119,18 @@ void answer_write(json_object* answer) {
     add_text(answer, "status", write_motion(kConfigDbPath, &motion) == 0 ? "OK" : "ERROR");
 }
 
+void answer_plates(json_object* answer) {
+    constexpr int kFirst = 5000;
+    constexpr int kPage = 50;
+    anpr_list_entry page[kPage];
+    int read = read_anpr_list_page(kAnprDbPath, page, kFirst, kPage);
+    add_int(answer, "count", read);
+    if (read > 0) {
+        add_text(answer, "first", page[0].plate);
+        add_text(answer, "last", page[read - 1].plate);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -129,6 +143,8 @@ int main() {
         answer_page(answer);
     else if (std::strcmp(path, "/write") == 0)
         answer_write(answer);
+    else if (std::strcmp(path, "/plates") == 0)
+        answer_plates(answer);
     std::fputs("Content-type: application/json\r\n\r\n", stdout);
     std::fputs(json_object_to_json_string(answer), stdout);
     std::fflush(stdout);

@@ -119,16 +119,22 @@ int save_ptz_moves(txn& t, const EventSource& source, json_object* dialog) {
     return t.write(qvdb::kPtzParams, list_key, list) == 0 ? 1 : -1;
 }
 
+bool has_part(const EventSource& source, ActionPart part) {
+    return source.family->kinds[static_cast<std::size_t>(part)] != nullptr;
+}
+
 int save_parameters(txn& t, const EventSource& source, json_object* dialog, bool with_http) {
     auto white = std::make_unique<std::array<whiteled_params_record, 64>>();
-    if (get_white_params_by_json(source.id, *white, dialog, "whiteInfo") == 0 &&
+    if (has_part(source, ActionPart::WhiteParams) &&
+        get_white_params_by_json(source.id, *white, dialog, "whiteInfo") == 0 &&
         write_part(t, source.locate(ActionPart::WhiteParams), &(*white)[source.id]) != 0)
         return -1;
     auto warning = std::make_unique<std::array<warning_light_params_record, 64>>();
-    if (get_warning_light_params_by_json(source.id, *warning, dialog, "warningLightInfo") == 0 &&
+    if (has_part(source, ActionPart::WarningLightParams) &&
+        get_warning_light_params_by_json(source.id, *warning, dialog, "warningLightInfo") == 0 &&
         write_part(t, source.locate(ActionPart::WarningLightParams), &(*warning)[source.id]) != 0)
         return -1;
-    if (!with_http)
+    if (!with_http || !has_part(source, ActionPart::HttpParams))
         return 0;
     const ActionLocation http_at = source.locate(ActionPart::HttpParams);
     http_notification_record stored{};

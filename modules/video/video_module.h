@@ -5,6 +5,7 @@
 #include "core/events/event_fields.h"
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
+#include "modules/video/anpr_fields.h"
 #include "modules/video/camera_alarm_fields.h"
 #include "modules/video/fisheye_fields.h"
 #include "modules/video/motion_fields.h"
@@ -159,6 +160,32 @@ namespace nvr::video {
             "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
     RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
           osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
+    /* number-plate recognition (ANPR): list actions, camera settings, plate lists */             \
+    REQUEST("/6179", on_get_anpr_mode_params, Post, Event, anpr_fields::kModeRequest,             \
+            "JSON: the actions of the channel's plate list (mode -1: \"chnid\", \"mode\", "       \
+            "\"effective\" only); {status:\"CGI ERROR\"} for a bad request")                      \
+    REQUEST("/6180", on_set_anpr_mode_params, Post, Event, anpr_fields::kModeRequest,             \
+            "OK; {status:\"CGI ERROR\"} for a bad request", anpr_actions_changed_msg)             \
+    RELAY("/6181", on_get_anpr_settings, Event, anpr_settings_query_msg,                          \
+          anpr_fields::kSettingsQuery, anpr_fields::kSettingsMembers, JsonAlways)                 \
+    REQUEST("/6182", on_set_anpr_settings, Post, Event, anpr_fields::kSettingsSet,                \
+            "text: OK or FAILED; {status:\"CGI ERROR\"} for a bad request or no answer",          \
+            anpr_wildcards_set_msg, anpr_settings_set_msg)                                        \
+    REQUEST("/6183", on_set_anpr_del_lpr_plate, Post, Event, anpr_fields::kPlateCount,            \
+            "OK; CGI ERROR for a bad count or no plate; {status:\"CGI ERROR\"} for bad JSON")     \
+    REQUEST("/6184", on_set_anpr_add_lpr_plate, Post, Event, anpr_fields::kPlateCount,            \
+            "JSON {\"count\": entries added}; {status:\"CGI ERROR\"} for a bad request")          \
+    REQUEST("/6185", on_set_anpr_update_lpr_plate, Post, Event, anpr_fields::kPlateCount,         \
+            "OK; CGI ERROR for bad JSON, a bad count or no entry; {status:\"CGI ERROR\"} for an " \
+            "empty request")                                                                      \
+    RELAY("/6186", on_get_anpr_support_anpr, Event, anpr_support_query_msg,                       \
+          anpr_fields::kSupportQuery, anpr_fields::kSupportAnswer, JsonAlways)                    \
+    RELAY("/6189", on_get_ipc_zoom_state, Event, ipc_zoom_state_query_msg,                        \
+          anpr_fields::kZoomQuery, anpr_fields::kZoomAnswer, JsonAlways)                          \
+    RELAY("/6190", on_get_ipc_anpr_wildcards, Event, anpr_wildcards_query_msg,                    \
+          anpr_fields::kWildcardsQuery, anpr_fields::kWildcardsAnswer, JsonAlways)                \
+    RELAY("/6191", on_set_ipc_anpr_wildcards, Event, anpr_wildcards_set_msg,                      \
+          anpr_fields::kWildcardsSet, anpr_fields::kStatusAnswer, JsonAlways)                     \
     /* snapshots */                                                                               \
     REQUEST("/6174", on_get_snapshot_schedule, Get, Storage, kNoFields,                           \
             "JSON array of 8 days of 12 plans; CGI ERROR for a channel outside 0..63")            \
@@ -183,7 +210,8 @@ namespace nvr::video {
     REPLY(camera_io_query_msg, on_get_cameraio_info_cb)                                           \
     REPLY(camera_volume_query_msg, on_get_volumedetect_info_cb)                                   \
     REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
-    REPLY(motion_map_query_msg, on_get_motion_map_cb)
+    REPLY(motion_map_query_msg, on_get_motion_map_cb)                                             \
+    REPLY(anpr_settings_set_msg, on_set_anpr_settings_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)
 
@@ -196,5 +224,13 @@ inline constexpr ModuleLink kVideoLink{on_video_ipc_callback};
 // (1403). Returns the number of changes made to the motion record and the PTZ moves; 0 when
 // nothing but schedules changed or the dialog is unusable (null, "chnid" outside 0..63).
 int save_motion_dialog_data(json_object* dialog);
+
+// Saves a plate-list dialog of (channel, mode) inside the transaction: the schedules and action
+// parameters it carries (the overall mode -1: its effective schedule only; the PTZ moves of
+// event type mode + 15) and, into *record, the members of the list's action record it carries.
+// Returns the number of record members and PTZ lists changed (0 for a null dialog or record),
+// or -1 when a write failed.
+int save_anpr_dialog_data(qvdb::txn& t, json_object* dialog, event_action_record* record, int mode,
+                          int channel);
 
 }  // namespace nvr::video

@@ -1,5 +1,7 @@
 // The number-plate lists of "/mnt/nand/app/anpr.db": the list type of each plate, by plate.
-// Plates and types are stored cut to their fields (63 and 15 characters).
+// Plates and types are stored cut to their fields (63 and 15 characters). Every change is one
+// transaction: a batch (an import, a delete of many, an edit of many) is stored whole or not at
+// all, and an edit never removes a plate without storing its replacement.
 #include <cstring>
 #include <string>
 
@@ -40,8 +42,29 @@ int remove_entry(connection& conn, const anpr_list_entry& entry) {
     return stmt.run();
 }
 
-template <class Each>
-int for_each_entry(const char* db, const anpr_list_entry* entries, int count, Each each) {
+// The edit's old plate removed (unless it is the new one), its entry stored.
+int edit_entry(connection& conn, const anpr_list_edit& edit) {
+    anpr_list_entry old{};
+    std::memcpy(old.plate, edit.old_plate, sizeof old.plate);
+    if (cut(old.plate, sizeof old.plate) != cut(edit.entry.plate, sizeof edit.entry.plate) &&
+        remove_entry(conn, old) != 0)
+        return -1;
+    return store_entry(conn, edit.entry);
+}
+
+// The text of a column of the current row ("" for NULL).
+const char* column_text(statement& stmt, int index) {
+    const unsigned char* text = sqlite3_column_text(stmt.get(), index);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void fill_entry(statement& stmt, anpr_list_entry& entry) {
+    std::snprintf(entry.plate, sizeof entry.plate, "%s", column_text(stmt, 0));
+    std::snprintf(entry.type, sizeof entry.type, "%s", column_text(stmt, 1));
+}
+
+template <class Entry, class Each>
+int for_each_entry(const char* db, const Entry* entries, int count, Each each) {
     if (!entries || count < 0)
         return -1;
     return qvdb::run_write(db, plates(), [&](connection& conn) {
@@ -90,12 +113,39 @@ int read_anpr_list_plate(const char* db, anpr_list_entry* entry, const char* pla
             return 0;
         if (rc != SQLITE_ROW)
             return -1;
-        auto column = [&](int index) {
-            const unsigned char* text = sqlite3_column_text(stmt.get(), index);
-            return text ? reinterpret_cast<const char*>(text) : "";
-        };
-        std::snprintf(entry->plate, sizeof entry->plate, "%s", column(0));
-        std::snprintf(entry->type, sizeof entry->type, "%s", column(1));
+        fill_entry(stmt, *entry);
         return 0;
+    });
+}
+
+int edit_anpr_lists(const char* db, const anpr_list_edit* edits, int count) {
+    return for_each_entry(db, edits, count, edit_entry);
+}
+
+int read_anpr_list_page(const char* db, anpr_list_entry* entries, int first, int count) {
+    if (!entries || first < 0 || count < 0)
+        return -1;
+    return qvdb::run_read(db, plates(), [&](connection& conn) {
+        statement stmt(conn, "SELECT plate, type FROM plate ORDER BY plate LIMIT ? OFFSET ?");
+        if (!stmt.ok())
+            return -1;
+        sqlite3_bind_int(stmt.get(), 1, count);
+        sqlite3_bind_int(stmt.get(), 2, first);
+        int read = 0;
+        int rc = SQLITE_DONE;
+        while (read < count && (rc = stmt.step()) == SQLITE_ROW) {
+            entries[read] = anpr_list_entry{};
+            fill_entry(stmt, entries[read++]);
+        }
+        return read == count || rc == SQLITE_DONE ? read : -1;
+    });
+}
+
+int read_anpr_list_count(const char* db) {
+    return qvdb::run_read(db, plates(), [&](connection& conn) {
+        statement stmt(conn, "SELECT count(*) FROM plate");
+        if (!stmt.ok() || stmt.step() != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int(stmt.get(), 0);
     });
 }

@@ -116,6 +116,16 @@ TEST_F(AdminToolTest, RefusesBadArgumentsWithoutStoringAnything) {
     EXPECT_EQ(read_user_count(kConfigDbPath), 0);
 }
 
+TEST_F(AdminToolTest, PlatesListsThePlateListsInPlateOrder) {
+    EXPECT_EQ(admin({"plates"}).out, "");
+    anpr_list_entry entries[] = {{"white", "CD-456"}, {"black", "AB 123"}, {"black", "EF789"}};
+    ASSERT_EQ(write_anpr_list_replace_batch(kAnprDbPath, entries, 3), 0);
+    EXPECT_EQ(admin({"plates"}).out, "AB 123|black\nCD-456|white\nEF789|black\n");
+    EXPECT_EQ(admin({"plates", "1", "1"}).out, "CD-456|white\n");
+    EXPECT_EQ(admin({"plates", "-1"}).status, 2);
+    EXPECT_EQ(admin({"plates", "0", "x"}).status, 2);
+}
+
 TEST_F(AdminToolTest, ParametersAreStoredAsIntegersWhenNumericAndReadBack) {
     ASSERT_EQ(run_admin({"set-param", "max_cameras", "64"}), 0);
     ASSERT_EQ(run_admin({"set-param", "software_version", "7x.7.1.0 beta"}), 0);

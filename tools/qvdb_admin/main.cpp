@@ -16,6 +16,9 @@
 //   qvdb_admin views                                   SQL of a TEMP view per kind, for sqlite3
 //   qvdb_admin export <file>                           consistent copy of the configuration
 //   qvdb_admin reset <keep-network 0|1> <keep-users 0|1>   factory reset
+//   qvdb_admin plates [first [count]]                  the plate lists (anpr.db): "plate|type" a
+//                                                      line in plate order, from the first-th
+//                                                      (0), at most count (all)
 //   qvdb_admin -                                       one command per line from standard input
 //
 // <kind> is a kind name ("camera") or a store name ("motion_whiteled_esche",
@@ -45,7 +48,8 @@ int usage() {
                  "usage: qvdb_admin adduser <name> <md5-hex-digest> [type 0-3]\n"
                  "       qvdb_admin set-param <key> <value> | get-param <key>\n"
                  "       qvdb_admin put <kind> [id [sub]] <json> | dump <kind> [id [sub]]\n"
-                 "       qvdb_admin kinds | views | export <file> | reset <0|1> <0|1> | -\n");
+                 "       qvdb_admin kinds | views | export <file> | reset <0|1> <0|1> | -\n"
+                 "       qvdb_admin plates [first [count]]\n");
     return kUsage;
 }
 
@@ -346,6 +350,22 @@ int reset(const std::vector<std::string>& args) {
                : fail("factory reset failed");
 }
 
+// ---- plates ------------------------------------------------------------------------------------
+
+int list_plates(const std::vector<std::string>& args) {
+    std::optional<int> first = args.empty() ? 0 : parse_int(args[0]);
+    std::optional<int> count =
+        args.size() < 2 ? read_anpr_list_count(kAnprDbPath) : parse_int(args[1]);
+    if (args.size() > 2 || !first || !count || *first < 0 || *count < 0)
+        return usage();
+    std::vector<anpr_list_entry> page(static_cast<size_t>(*count));
+    int read = read_anpr_list_page(kAnprDbPath, page.data(), *first, *count);
+    if (read < 0)
+        return fail("cannot read the plate lists");
+    for (int i = 0; i < read; ++i) std::printf("%s|%s\n", page[i].plate, page[i].type);
+    return kOk;
+}
+
 // ---- commands ---------------------------------------------------------------------------------
 
 int run(const std::string& command, const std::vector<std::string>& args) {
@@ -367,6 +387,8 @@ int run(const std::string& command, const std::vector<std::string>& args) {
         return export_config(args);
     if (command == "reset")
         return reset(args);
+    if (command == "plates")
+        return list_plates(args);
     return usage();
 }
 

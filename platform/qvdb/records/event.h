@@ -102,6 +102,14 @@ struct anpr_list_entry {
     char plate[64];
 };
 static_assert(sizeof(anpr_list_entry) == 80);
+static_assert(offsetof(anpr_list_entry, plate) == 16);
+
+// An edit of a plate list: the entry stored under old_plate replaced by `entry`.
+struct anpr_list_edit {
+    char old_plate[64];
+    anpr_list_entry entry;
+};
+static_assert(sizeof(anpr_list_edit) == 144);
 
 constexpr const char* kAnprDbPath = "/mnt/nand/app/anpr.db";
 
@@ -423,6 +431,14 @@ int delete_anpr_lists(const char* db, const anpr_list_entry* entries, int count)
 // Fills *entry with the stored entry of `plate`; when there is none, entry->plate is empty and
 // 0 is returned all the same. -1 on failure.
 int read_anpr_list_plate(const char* db, anpr_list_entry* entry, const char* plate);
+// Replaces, for each edit, the entry of edit.old_plate by edit.entry (the old plate removed,
+// the new one added or its type changed), all in one transaction: 0, or -1 with nothing changed.
+int edit_anpr_lists(const char* db, const anpr_list_edit* edits, int count);
+// The entries from the first-th on, in plate order, into entries[0..count): how many were read,
+// or -1.
+int read_anpr_list_page(const char* db, anpr_list_entry* entries, int first, int count);
+// How many plates the lists hold, or -1.
+int read_anpr_list_count(const char* db);
 
 // ---- Counting regions ---------------------------------------------------------------------------
 inline int read_regional_pcnt_event(const char* db, event_action_record* record, int chnid,

@@ -7,6 +7,7 @@
 
 #include "core/module_kit.h"
 #include "modules/camera/camera_fields.h"
+#include "modules/camera/camera_page_rows.h"
 #include "modules/module_decl.h"
 
 #define CAMERA_MODULE(REQUEST, REPLY, RELAY)                                                     \
@@ -51,10 +52,17 @@
             "OK; no answer for an \"id\" that is not a channel", camera_changed_msg, op_log_msg) \
     REQUEST("/2034", on_get_ipv6_support, Get, SignedIn, kNoFields,                              \
             "text: 1 when the recorder has IPv6, else 0")                                        \
+    /* stored camera pages, each block at its slot ("/2037".."/2047", "/2050", "/2051".."/2065", \
+       "/2068" and "/2078".."/2082" between and after them) */                                   \
+    CAMERA_EFFECTIVE_SCHEDULE_ROWS(REQUEST, REPLY, RELAY)                                        \
+    CAMERA_EXPOSURE_ROWS(REQUEST, REPLY, RELAY)                                                  \
+    CAMERA_PEOPLE_COUNTING_GROUPS_ROW(REQUEST, REPLY, RELAY)                                     \
+    CAMERA_STORED_SETTINGS_ROWS(REQUEST, REPLY, RELAY)                                           \
     REPLY(camera_list_msg, on_get_camera_list_cb)                                                \
     REPLY(camera_search_msg, on_search_camera_cb)                                                \
     REPLY(camera_login_test_msg, on_test_camera_cb)                                              \
-    REPLY(camera_access_test_msg, on_test_camera_cb)
+    REPLY(camera_access_test_msg, on_test_camera_cb)                                             \
+    CAMERA_STORED_SETTINGS_REPLIES(REQUEST, REPLY, RELAY)
 
 NVR_DECLARE_MODULE(CAMERA_MODULE)
 

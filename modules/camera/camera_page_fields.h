@@ -12,6 +12,8 @@
 #include "core/messages/camera_page_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::camera {
+
 namespace camera_page_fields {
 
 inline constexpr int kLastChannel = kMaxChannels - 1;
@@ -225,3 +227,5 @@ inline constexpr std::array kFaceRequest{
 };
 
 }  // namespace camera_page_fields
+
+}  // namespace nvr::camera

@@ -8,6 +8,8 @@
 #include "core/schedule_codec.h"
 #include "modules/camera/camera_module.h"
 
+namespace nvr::camera {
+
 using namespace camera_page_fields;
 
 namespace {
@@ -117,3 +119,5 @@ int on_get_exposure_params(char* text) {
     answer_fields(kExposureAnswer, exposure);
     return 0;
 }
+
+}  // namespace nvr::camera

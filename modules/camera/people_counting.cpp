@@ -8,6 +8,8 @@
 #include "core/events/camera_events.h"
 #include "modules/camera/camera_module.h"
 
+namespace nvr::camera {
+
 using namespace camera_page_fields;
 using qvdb::txn;
 
@@ -178,3 +180,5 @@ bool on_camera_page_result_cb(int count, void* payload) {
     return answer_first_record<int32_t>(count, payload, kJsonResponse,
                                         [](int32_t result) { answer_fields(kResAnswer, result); });
 }
+
+}  // namespace nvr::camera

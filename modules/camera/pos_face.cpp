@@ -7,6 +7,8 @@
 #include "core/events/camera_events.h"
 #include "modules/camera/camera_module.h"
 
+namespace nvr::camera {
+
 using namespace camera_page_fields;
 using qvdb::txn;
 
@@ -74,6 +76,9 @@ int decode_capture_modes(json_object* member, void* field) {
 
 }  // namespace camera_page_fields
 
+// 8381: {"status": the daemon's result}.
+NVR_COMMON_CALLBACK(on_cgi_common_json_cb)
+
 // "/2073": {"id": 0..7} → the terminal's settings and linked actions (JSON); the JSON error
 // otherwise.
 int on_cgi_get_pos_info(char* text) {
@@ -126,3 +131,5 @@ int on_cgi_set_face_config(char* text) {
     kCameraLink.ask_or_reply_error(*message, kJsonResponse);
     return 0;
 }
+
+}  // namespace nvr::camera

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/json_fields.h"
 #include "core/messages/camera_page_messages.h"
@@ -249,6 +250,24 @@ TEST_F(CameraPagesTest, ResetsAskWithTheGroupAndARefusedGroupIsNotSent) {
     standin().clear_messages();
     EXPECT_EQ(post("/2071", R"({"groupid": 9})").out, kNoReplyAnswer);
     EXPECT_TRUE(daemon_messages().empty());
+}
+
+// Setters that answer the JSON error for a bad request store and send nothing.
+TEST_F(CameraPagesTest, RefusedChangesStoreAndSendNothing) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"/2067", R"({"groups": [{"name": "A"}, {"tri_channels": "2"}]})"},
+        {"/2070", R"({"groupid": 9, "interval": 5})"},
+        {"/2074", R"({"id": 8, "name": "Till"})"},
+        {"/2076", R"({"enable": 1, "triChannels": "x"})"},
+        {"/2077", R"({"chnId": -1, "enable": 1})"},
+    };
+    for (const auto& [path, body] : refused) {
+        standin().clear_messages();
+        const std::string before = database_snapshot();
+        EXPECT_EQ(post(path, body).out, kNoReplyAnswer) << path;
+        EXPECT_EQ(database_snapshot(), before) << path;
+        EXPECT_TRUE(daemon_messages().empty()) << path;
+    }
 }
 
 TEST_F(CameraPagesTest, PosTerminalIsStoredAskedAndReadBack) {

@@ -96,9 +96,21 @@ int for_each_target(uint64_t mask, const qvdb::range& ids, int32_t skip, Write w
     return 0;
 }
 
+bool has_part(const EventSource& source, ActionPart part) {
+    return source.family->kinds[static_cast<std::size_t>(part)] != nullptr;
+}
+
+// True when the family keeps its moves with those of every event type (keyed by event type).
+bool moves_by_event_type(const EventFamily& family) {
+    return family.ptz_moves == &qvdb::kPtzParams;
+}
+
 // The PTZ list a dialog writes: its own source's, or the one "ptzChnId" and "ptzType" name
-// where the family lets the dialog name it.
+// where the family lets the dialog name it. A list kind of the family's own is keyed by the
+// source alone.
 qvdb::key ptz_list_of(const EventSource& source, json_object* dialog) {
+    if (!moves_by_event_type(*source.family))
+        return {source.id, 0};
     qvdb::key list{source.id, source.ptz_type};
     if (!source.family->ptz_named_by_dialog)
         return list;
@@ -110,13 +122,17 @@ qvdb::key ptz_list_of(const EventSource& source, json_object* dialog) {
 }
 
 int save_ptz_moves(txn& t, const EventSource& source, json_object* dialog) {
+    const qvdb::kind_def* lists = source.family->ptz_moves;
+    if (lists == nullptr)
+        return 0;
     qvdb::key list_key = ptz_list_of(source, dialog);
+    const int32_t event_type = moves_by_event_type(*source.family) ? list_key.sub : source.ptz_type;
     ptz_params_record list{};
-    if (!qvdb::kPtzParams.subs.holds(list_key.sub) ||
-        get_ptz_params_by_json(list_key.id, list_key.sub, json_array_member(dialog, "ptzParams"),
+    if (!lists->ids.holds(list_key.id) || !lists->subs.holds(list_key.sub) ||
+        get_ptz_params_by_json(list_key.id, event_type, json_array_member(dialog, "ptzParams"),
                                list.entries) != 0)
         return 0;
-    return t.write(qvdb::kPtzParams, list_key, list) == 0 ? 1 : -1;
+    return t.write(*lists, nullptr, list_key, &list) == 0 ? 1 : -1;
 }
 
 bool has_part(const EventSource& source, ActionPart part) {
@@ -187,8 +203,15 @@ void read_event_actions(const EventSource& source, event_actions& actions) {
         qvdb::get(kConfigDbPath, *at.kind, at.store_name(), at.key,
                   part_of(actions, static_cast<ActionPart>(p)));
     }
+    const qvdb::kind_def* lists = source.family->ptz_moves;
+    if (lists == nullptr)
+        return;
     int count = 0;
-    read_ptz_params(kConfigDbPath, actions.ptz_moves.entries, source.ptz_type, source.id, &count);
+    if (moves_by_event_type(*source.family))
+        read_ptz_params(kConfigDbPath, actions.ptz_moves.entries, source.ptz_type, source.id,
+                        &count);
+    else
+        qvdb::get(kConfigDbPath, *lists, nullptr, {source.id, 0}, &actions.ptz_moves);
 }
 
 int save_action_parts(txn& t, const EventSource& source, json_object* dialog, DialogScope scope) {
@@ -241,6 +264,9 @@ int copy_action_parts(txn& t, const EventSource& from, uint64_t mask) {
                              at.key.sub) != 0)
             return -1;
     }
+    // The families that keep their moves apart (people-counting groups) are never copied.
+    if (!moves_by_event_type(*from.family))
+        return 0;
     return copy_ptz_moves(t, from.id, from.ptz_type, mask);
 }
 

@@ -46,6 +46,10 @@ struct EventFamily {
     std::array<const qvdb::kind_def*, kActionParts> kinds;
     // True when a dialog may name the PTZ list it writes ("ptzChnId", "ptzType").
     bool ptz_named_by_dialog;
+    // Where the family keeps its PTZ moves: the moves of every event type (kPtzParams, keyed by
+    // the source and its PTZ event type), a list kind of its own (keyed by the source alone), or
+    // none (null: a dialog's "ptzParams" is not read).
+    const qvdb::kind_def* ptz_moves = &qvdb::kPtzParams;
 };
 
 extern const EventFamily kMotionActions;

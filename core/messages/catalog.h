@@ -11,6 +11,7 @@
 #include "core/messages/alarm_messages.h"
 #include "core/messages/anpr_messages.h"
 #include "core/messages/camera_messages.h"
+#include "core/messages/camera_page_messages.h"
 #include "core/messages/camera_param_messages.h"
 #include "core/messages/log_messages.h"
 #include "core/messages/message.h"
@@ -58,8 +59,8 @@ inline constexpr auto kAllMessages = message_detail::join_infos(
     log_messages::kInfos, alarm_messages::kInfos, camera_messages::kInfos,
     camera_param_messages::kInfos, network_messages::kInfos, ptz_messages::kInfos,
     record_messages::kInfos, status_messages::kInfos, storage_messages::kInfos,
-    stream_messages::kInfos, system_messages::kInfos, video_messages::kInfos,
-    anpr_messages::kInfos);
+    stream_messages::kInfos, system_messages::kInfos, video_messages::kInfos, anpr_messages::kInfos,
+    camera_page_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

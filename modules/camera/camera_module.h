@@ -7,6 +7,7 @@
 
 #include "core/module_kit.h"
 #include "modules/camera/camera_fields.h"
+#include "modules/camera/camera_page_rows.h"
 #include "modules/camera/camera_param_fields.h"
 #include "modules/module_decl.h"
 
@@ -88,7 +89,7 @@ namespace nvr::camera {
     /* slots: "/2032", "/2033" */                                                                  \
     REQUEST("/2034", on_get_ipv6_support, Get, SignedIn, kNoFields,                                \
             "text: 1 when the recorder has IPv6, else 0")                                          \
-    /* slots: "/2035", "/2036" */                                                                  \
+    CAMERA_EFFECTIVE_SCHEDULE_ROWS(REQUEST, REPLY, RELAY)                                          \
     RELAY("/2037", on_get_day_night_params, Camera, day_night_query_msg,                           \
           camera_param_fields::kDayNightRequest, camera_param_fields::kDayNightAnswer, JsonAlways) \
     RELAY("/2038", on_set_day_night_params, Camera, day_night_set_msg,                             \
@@ -117,7 +118,7 @@ namespace nvr::camera {
           camera_param_fields::kDayNightBatchRequest, camera_param_fields::kNoticeOk, Json)        \
     RELAY("/2050", on_delete_detect_area, Camera, detect_area_delete_msg,                          \
           camera_param_fields::kDetectAreaDeleteRequest, camera_param_fields::kNoticeOk, Json)     \
-    /* slots: "/2048", "/2049" */                                                                  \
+    CAMERA_EXPOSURE_ROWS(REQUEST, REPLY, RELAY)                                                    \
     RELAY("/2051", on_get_ipc_event_schedule, Camera, ipc_event_schedule_query_msg,                \
           camera_param_fields::kEventScheduleRequest, camera_param_fields::kEventScheduleAnswer,   \
           JsonAlways)                                                                              \
@@ -157,11 +158,11 @@ namespace nvr::camera {
     RELAY("/2065", on_cgi_get_ipc_system_info, Camera, ipc_system_info_msg,                        \
           camera_param_fields::kSystemInfoRequest, camera_param_fields::kSystemInfoAnswer,         \
           JsonAlways)                                                                              \
-    /* slot: "/2066" */                                                                            \
+    CAMERA_PEOPLE_COUNTING_GROUPS_ROW(REQUEST, REPLY, RELAY)                                       \
     RELAY("/2068", on_cgi_get_ipc_custom_param, Camera, custom_param_msg,                          \
           camera_param_fields::kCustomParamRequest, camera_param_fields::kCustomParamAnswer,       \
           JsonAlways)                                                                              \
-    /* slots: "/2067", "/2069" to "/2077" */                                                       \
+    CAMERA_STORED_SETTINGS_ROWS(REQUEST, REPLY, RELAY)                                             \
     RELAY("/2078", on_upgrade_cameras, Admin, cameras_upgrade_msg,                                 \
           camera_param_fields::kUpgradeRequest, camera_param_fields::kResAnswer, JsonAlways)       \
     RELAY("/2079", on_get_camera_upgrade_state, Admin, cameras_upgrade_state_msg, kNoFields,       \
@@ -176,7 +177,8 @@ namespace nvr::camera {
     REPLY(camera_search_msg, on_search_camera_cb)                                                  \
     REPLY(camera_login_test_msg, on_test_camera_cb)                                                \
     REPLY(camera_access_test_msg, on_test_camera_cb)                                               \
-    REPLY(record_days_text_msg, on_get_record_days_text_cb)
+    REPLY(record_days_text_msg, on_get_record_days_text_cb)                                        \
+    CAMERA_STORED_SETTINGS_REPLIES(REQUEST, REPLY, RELAY)
 
 NVR_DECLARE_MODULE(CAMERA_MODULE)
 

@@ -279,6 +279,8 @@ inline constexpr auto kPeopleCountPtz =
     declare<ptz_params_record>({.name = "peoplecnt_ptz_params",
                                 .ids = kPeopleCountGroups,
                                 .about = "PTZ moves of a people-counting group"});
+inline constexpr auto kPeopleCountEffectiveSchedule =
+    declare<schedule_record>({.name = "peoplecnt_effective_schedule", .ids = kPeopleCountGroups});
 inline constexpr auto kPeopleCountAudibleSchedule =
     declare<schedule_record>({.name = "peoplecnt_audible_schedule", .ids = kPeopleCountGroups});
 inline constexpr auto kPeopleCountEmailSchedule =
@@ -337,6 +339,7 @@ inline constexpr const kind_def* kCameraKinds[] = {
     &kPeopleCountEvent,
     &kPeopleCountWhiteled,
     &kPeopleCountPtz,
+    &kPeopleCountEffectiveSchedule,
     &kPeopleCountAudibleSchedule,
     &kPeopleCountEmailSchedule,
     &kPeopleCountPtzSchedule,
@@ -407,6 +410,7 @@ inline int write_peoplecnt_wled_params(const char* db, const whiteled_params_rec
                                        int group) {
     return qvdb::put(db, qvdb::kPeopleCountWhiteled, nullptr, {group, 0}, row);
 }
+QVDB_SCHEDULE_FUNCTIONS(peoplecnt_effective, qvdb::kPeopleCountEffectiveSchedule)
 QVDB_SCHEDULE_FUNCTIONS(peoplecnt_audible, qvdb::kPeopleCountAudibleSchedule)
 QVDB_SCHEDULE_FUNCTIONS(peoplecnt_email, qvdb::kPeopleCountEmailSchedule)
 QVDB_SCHEDULE_FUNCTIONS(peoplecnt_ptz, qvdb::kPeopleCountPtzSchedule)

@@ -29,6 +29,7 @@ const std::map<std::string, std::vector<std::string>> kSecretFields = {
      {"read_auth_password", "read_pri_password", "write_auth_password", "write_pri_password"}},
     {"http_notification_record", {"password"}},
     {"disk_record", {"password"}},
+    {"face_event_record", {"http_password"}},
 };
 
 // Members a stored row needs besides its secrets to be shown at all.
@@ -172,6 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"url": "http://10.0.0.9/", "username": "u", "password": )" +
                      kPlaceholder + "}}}",
                  "except_http_notification_params", "password", "channel", 0},
+        KeepCase{"FaceHttp", "/2077",
+                 R"({"chnId": 0, "recordSeconds": 12, "httpPassword": )" + kPlaceholder + "}",
+                 "face_event", "http_password", "record_seconds", 12},
+        KeepCase{"PeopleCountHttp", "/2070",
+                 R"({"groupid": 0, "httpParams": {"url": "http://10.0.0.9/", "username": "u",)"
+                 R"( "password": )" +
+                     kPlaceholder + "}}",
+                 "people_cnt_http_notification_params", "password", "channel", 0},
+        KeepCase{"PosHttp", "/2074",
+                 R"({"id": 0, "httpParams": {"url": "http://10.0.0.9/", "username": "u",)"
+                 R"( "password": )" +
+                     kPlaceholder + "}}",
+                 "pos_http_notification_params", "password", "channel", 0},
         KeepCase{
             "NetworkDisk", "/6203",
             R"({"port": 1, "type": 10, "address": "10.0.0.5", "password": )" + kPlaceholder + "}",

@@ -466,6 +466,7 @@ int on_set_vca_people(char* text) {
         cgi_error_to_webserver(kTextResponse);
         return 0;
     }
+    set->osd_type = static_cast<uint8_t>(json_member_int(request.get(), "osdType"));
     read_count_lines(request.get(), *set);
     read_count_positions(request.get(), *set);
     auto effective = std::make_unique<schedule_record>();

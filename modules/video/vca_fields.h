@@ -152,7 +152,8 @@ inline constexpr std::array kLineRequest{
     JSON_INT_FIELD(vca_line_record, height, "height"),
 };
 
-// "/6145": the counting settings; the per-line members are arrays of 4 read on their own.
+// "/6145": the counting settings; "osdType" (one byte) and the per-line members (arrays of 4)
+// are read on their own.
 inline constexpr std::array kPeopleRequest{
     VCA_CHANNEL(vca_people_record),
     JSON_INT_FIELD(vca_people_record, width, "width"),

@@ -41,15 +41,16 @@ const EventFamily kVideoLossActions{
      &qvdb::kVideoLossHttpParams},
     true};
 
-#define SMART_EVENT_ACTIONS(effective)                                                            \
-    {{effective, &qvdb::kSmartEventAudibleSchedule, &qvdb::kSmartEventMailSchedule,             \
-      &qvdb::kSmartEventPtzSchedule, &qvdb::kVcaWhiteledSchedule,                               \
-      &qvdb::kVcaWarningLightSchedule, &qvdb::kVcaHttpSchedule, &qvdb::kVcaWhiteledParams,      \
-      &qvdb::kVcaWarningLightParams, &qvdb::kVcaHttpParams},                                    \
-     true}
-const EventFamily kSmartEventActions SMART_EVENT_ACTIONS(&qvdb::kSmartEventEffectiveSchedule);
-const EventFamily kPeopleCountingActions SMART_EVENT_ACTIONS(nullptr);
-#undef SMART_EVENT_ACTIONS
+// The smart events' parts, with or without an effective schedule of their own.
+constexpr EventFamily smart_event_family(const qvdb::kind_def* effective) {
+    return {{effective, &qvdb::kSmartEventAudibleSchedule, &qvdb::kSmartEventMailSchedule,
+             &qvdb::kSmartEventPtzSchedule, &qvdb::kVcaWhiteledSchedule,
+             &qvdb::kVcaWarningLightSchedule, &qvdb::kVcaHttpSchedule, &qvdb::kVcaWhiteledParams,
+             &qvdb::kVcaWarningLightParams, &qvdb::kVcaHttpParams},
+            true};
+}
+const EventFamily kSmartEventActions = smart_event_family(&qvdb::kSmartEventEffectiveSchedule);
+const EventFamily kPeopleCountingActions = smart_event_family(nullptr);
 
 namespace {
 

@@ -265,18 +265,18 @@ static_assert(sizeof(ipc_vca_settings_record) == 356);
 
 // ---- The messages ---------------------------------------------------------------------------
 
-#define VCA_QUERY(Msg, msg_type, reply_type, Record, label)                                         \
-    struct Msg : vca_channel_query {                                                               \
-        static constexpr MessageFacts kFacts{                                                      \
-            .type = msg_type, .reply = reply_type, .name = label};                                 \
-        using reply_record = Record;                                                               \
-    };                                                                                             \
+#define VCA_QUERY(Msg, msg_type, reply_type, Record, label)        \
+    struct Msg : vca_channel_query {                               \
+        static constexpr MessageFacts kFacts{                      \
+            .type = msg_type, .reply = reply_type, .name = label}; \
+        using reply_record = Record;                               \
+    };                                                             \
     static_assert(sizeof(Msg) == 4);
-#define VCA_SET(Msg, msg_type, reply_type, Record, label)                                           \
-    struct Msg : Record {                                                                          \
-        static constexpr MessageFacts kFacts{                                                      \
-            .type = msg_type, .reply = reply_type, .name = label};                                 \
-    };                                                                                             \
+#define VCA_SET(Msg, msg_type, reply_type, Record, label)          \
+    struct Msg : Record {                                          \
+        static constexpr MessageFacts kFacts{                      \
+            .type = msg_type, .reply = reply_type, .name = label}; \
+    };                                                             \
     static_assert(sizeof(Msg) == sizeof(Record));
 
 VCA_QUERY(vca_entrance_query_msg, 3237, 8237, vca_region_record, "query region entrance")
@@ -313,8 +313,7 @@ VCA_SET(vca_loitering_set_msg, 3249, 8249, vca_region_record, "set loitering")
 VCA_SET(vca_human_set_msg, 3250, 8250, vca_region_record, "set human detection")
 VCA_SET(vca_people_set_msg, 3254, 8254, vca_people_record, "set people counting")
 VCA_SET(vca_settings_set_msg, 3260, 8260, vca_settings_record, "set analysis settings")
-VCA_SET(vca_leftremove_set_msg, 3269, 8269, vca_leftremove_record,
-        "set left and removed objects")
+VCA_SET(vca_leftremove_set_msg, 3269, 8269, vca_leftremove_record, "set left and removed objects")
 VCA_SET(ipc_vca_line_set_msg, 1210, 6210, ipc_vca_line_record, "set line crossing (second form)")
 VCA_SET(ipc_vca_settings_set_msg, 1212, 6212, ipc_vca_settings_record,
         "set analysis settings (second form)")
@@ -342,9 +341,8 @@ static_assert(sizeof(smart_event_changed_msg) == 8);
 using vca_messages = MessageList<
     vca_entrance_query_msg, vca_exit_query_msg, vca_motion_query_msg, vca_tamper_query_msg,
     vca_line_query_msg, vca_loitering_query_msg, vca_human_query_msg, vca_people_query_msg,
-    vca_leftremove_query_msg, vca_support_query_msg, vca_settings_query_msg,
-    ipc_vca_line_query_msg, ipc_vca_settings_query_msg, vca_entrance_set_msg, vca_exit_set_msg,
-    vca_motion_set_msg, vca_tamper_set_msg, vca_line_set_msg, vca_loitering_set_msg,
-    vca_human_set_msg, vca_people_set_msg, vca_settings_set_msg, vca_leftremove_set_msg,
-    ipc_vca_line_set_msg, ipc_vca_settings_set_msg, vca_people_clear_msg,
-    smart_event_changed_msg>;
+    vca_leftremove_query_msg, vca_support_query_msg, vca_settings_query_msg, ipc_vca_line_query_msg,
+    ipc_vca_settings_query_msg, vca_entrance_set_msg, vca_exit_set_msg, vca_motion_set_msg,
+    vca_tamper_set_msg, vca_line_set_msg, vca_loitering_set_msg, vca_human_set_msg,
+    vca_people_set_msg, vca_settings_set_msg, vca_leftremove_set_msg, ipc_vca_line_set_msg,
+    ipc_vca_settings_set_msg, vca_people_clear_msg, smart_event_changed_msg>;

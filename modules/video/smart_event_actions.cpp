@@ -20,8 +20,8 @@ bool is_smart_event(int64_t index) {
 // Saves the dialog's schedules, parameters and action members of smart event (channel, index)
 // inside the transaction: the number of changes to the action record and the PTZ moves, or -1
 // when a write failed.
-int save_smart_event(txn& t, int32_t channel, int32_t index, json_object* dialog,
-                     DialogScope scope, std::span<const JsonField> rows) {
+int save_smart_event(txn& t, int32_t channel, int32_t index, json_object* dialog, DialogScope scope,
+                     std::span<const JsonField> rows) {
     int ptz_written = save_action_parts(t, smart_event_source(channel, index), dialog, scope);
     if (ptz_written < 0)
         return -1;
@@ -74,8 +74,7 @@ int save_smart_event_dialog_data(int index, json_object* dialog, uint64_t copy_m
 // moves]}. A channel outside 0..63 or an event outside 0..8: the JSON error response.
 int on_get_smart_event_schedule(char* text) {
     std::optional<smart_event_request> request =
-        decode_checked_or_reply_error<smart_event_request>(text, kSmartEventRequest,
-                                                           kJsonResponse);
+        decode_checked_or_reply_error<smart_event_request>(text, kSmartEventRequest, kJsonResponse);
     if (!request)
         return 0;
     auto page = std::make_unique<smart_event_page>();

@@ -98,8 +98,7 @@ void fill_leftremove_entry(json_object* entry, vca_leftremove_entry& region) {
 }
 
 // The rectangle members of a "position" object, converted to the picture.
-vca_rect rect_to_camera(json_object* position, const char* prefix, int32_t width,
-                        int32_t height) {
+vca_rect rect_to_camera(json_object* position, const char* prefix, int32_t width, int32_t height) {
     auto member = [&](const char* name) {
         return json_member_int(position, (std::string(prefix) + name).c_str());
     };
@@ -186,9 +185,9 @@ void write_line_answer(const vca_line_record& record) {
     json_object* lines = json_object_new_array();
     for (const vca_line& line : record.lines) {
         LinePoints points{line.start_x, line.start_y, line.end_x, line.end_y};
-        json_array_append(lines, line_entry(line.direction, points_to_browser(
-                                                                points, record.width,
-                                                                record.height, false)));
+        json_array_append(
+            lines, line_entry(line.direction,
+                              points_to_browser(points, record.width, record.height, false)));
     }
     json_object_object_add(answer.get(), "line", lines);
     add_int(answer.get(), "enable", record.enable);
@@ -230,10 +229,9 @@ void write_people_answer(const vca_people_record& record) {
     for (const vca_count_line& line : record.lines) {
         LinePoints points{line.start_x, line.start_y, line.stop_x, line.stop_y};
         json_array_append(
-            positions,
-            json_object_new_string(
-                position_text(points_to_browser(points, record.width, record.height, true))
-                    .c_str()));
+            positions, json_object_new_string(position_text(points_to_browser(points, record.width,
+                                                                              record.height, true))
+                                                  .c_str()));
     }
     json_object_object_add(answer.get(), "position", positions);
     answer_json(answer.get());
@@ -258,9 +256,9 @@ void write_ipc_line_answer(const ipc_vca_line_record& record) {
     json_object* lines = json_object_new_array();
     for (const ipc_vca_line& line : record.lines) {
         LinePoints points{line.start_x, line.start_y, line.end_x, line.end_y};
-        json_array_append(lines, line_entry(line.direction, points_to_browser(
-                                                                points, record.width,
-                                                                record.height, false)));
+        json_array_append(
+            lines, line_entry(line.direction,
+                              points_to_browser(points, record.width, record.height, false)));
     }
     json_object_object_add(answer.get(), "line", lines);
     answer_json(answer.get());
@@ -355,7 +353,8 @@ int on_set_vca_human(char* text) {
 // event 4. Bad JSON or a channel outside 0..63: no answer, nothing stored or sent.
 int on_set_vca_line(char* text) {
     JsonPtr request = parse_request_object(text);
-    std::optional<vca_line_set_msg> set = decode_checked<vca_line_set_msg>(request.get(), kLineRequest);
+    std::optional<vca_line_set_msg> set =
+        decode_checked<vca_line_set_msg>(request.get(), kLineRequest);
     if (!set)
         return 0;
     const int32_t width = size_or(request.get(), "width", kDefaultWidth);
@@ -503,7 +502,8 @@ int on_set_vca_leftremove(char* text) {
     if (!is_request_object(request.get()) ||
         json_check_fields(request.get(), kLeftRemoveRequest) != 0)
         return 0;
-    json_decode_fields(request.get(), kLeftRemoveRequest, static_cast<vca_leftremove_record&>(*set));
+    json_decode_fields(request.get(), kLeftRemoveRequest,
+                       static_cast<vca_leftremove_record&>(*set));
     read_regions(request.get(), set->region_type, set->regions, fill_leftremove_entry);
     save_dialog(request.get(), kLeftRemove, set->copy_channels);
     send_to_camera(*set);
@@ -529,8 +529,13 @@ int on_set_ipc_vca_line2(char* text) {
         json_member_text(entry, "position", position, sizeof position);
         LinePoints points = points_to_camera(parse_position(position), width, height);
         ipc_vca_line& line = set->lines[i];
-        line = {json_member_int(entry, "enable"), json_member_int(entry, "objtype"),
-                json_member_int(entry, "direction"), points.x1, points.y1, points.x2, points.y2,
+        line = {json_member_int(entry, "enable"),
+                json_member_int(entry, "objtype"),
+                json_member_int(entry, "direction"),
+                points.x1,
+                points.y1,
+                points.x2,
+                points.y2,
                 0};
     }
     save_dialog(request.get(), kLineCrossing, set->copy_channels);

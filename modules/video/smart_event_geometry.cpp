@@ -58,9 +58,9 @@ std::string position_text(const LinePoints& points) {
 }
 
 LinePoints points_to_camera(const LinePoints& points, int64_t width, int64_t height) {
-    return {to_camera(points.x1, width, kDrawingWidth), to_camera(points.y1, height, kDrawingHeight),
-            to_camera(points.x2, width, kDrawingWidth),
-            to_camera(points.y2, height, kDrawingHeight)};
+    return {
+        to_camera(points.x1, width, kDrawingWidth), to_camera(points.y1, height, kDrawingHeight),
+        to_camera(points.x2, width, kDrawingWidth), to_camera(points.y2, height, kDrawingHeight)};
 }
 
 LinePoints points_to_browser(const LinePoints& points, int64_t width, int64_t height,

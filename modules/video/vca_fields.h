@@ -44,14 +44,20 @@ inline constexpr std::array kSupportQuery{
 #define VCA_REGION_ANSWER(field, key) JSON_INT_FIELD(vca_region_record, field, key)
 #define VCA_REGION_TEXT(field, key) JSON_TEXT_FIELD(vca_region_record, field, key)
 inline constexpr std::array kRegionAnswer{
-    VCA_REGION_TEXT(region, "region"),           VCA_REGION_ANSWER(enable, "enable"),
-    VCA_REGION_ANSWER(sensitivity, "sensitivity"), VCA_REGION_ANSWER(objtype, "objtype"),
-    VCA_REGION_TEXT(polygon_x, "polygonX"),      VCA_REGION_TEXT(polygon_y, "polygonY"),
+    VCA_REGION_TEXT(region, "region"),
+    VCA_REGION_ANSWER(enable, "enable"),
+    VCA_REGION_ANSWER(sensitivity, "sensitivity"),
+    VCA_REGION_ANSWER(objtype, "objtype"),
+    VCA_REGION_TEXT(polygon_x, "polygonX"),
+    VCA_REGION_TEXT(polygon_y, "polygonY"),
 };
 inline constexpr std::array kMotionAnswer{
-    VCA_REGION_TEXT(region, "region"),           VCA_REGION_ANSWER(enable, "enable"),
-    VCA_REGION_ANSWER(sensitivity, "sensitivity"), VCA_REGION_ANSWER(time, "ignore_time"),
-    VCA_REGION_ANSWER(objtype, "objtype"),       VCA_REGION_TEXT(polygon_x, "polygonX"),
+    VCA_REGION_TEXT(region, "region"),
+    VCA_REGION_ANSWER(enable, "enable"),
+    VCA_REGION_ANSWER(sensitivity, "sensitivity"),
+    VCA_REGION_ANSWER(time, "ignore_time"),
+    VCA_REGION_ANSWER(objtype, "objtype"),
+    VCA_REGION_TEXT(polygon_x, "polygonX"),
     VCA_REGION_TEXT(polygon_y, "polygonY"),
 };
 inline constexpr std::array kTamperAnswer{
@@ -59,9 +65,9 @@ inline constexpr std::array kTamperAnswer{
     VCA_REGION_ANSWER(sensitivity, "sensitivity"),
 };
 inline constexpr std::array kLoiteringAnswer{
-    VCA_REGION_TEXT(region, "region"),     VCA_REGION_ANSWER(enable, "enable"),
-    VCA_REGION_ANSWER(time, "time"),       VCA_REGION_ANSWER(size, "size"),
-    VCA_REGION_ANSWER(objtype, "objtype"), VCA_REGION_TEXT(polygon_x, "polygonX"),
+    VCA_REGION_TEXT(region, "region"),      VCA_REGION_ANSWER(enable, "enable"),
+    VCA_REGION_ANSWER(time, "time"),        VCA_REGION_ANSWER(size, "size"),
+    VCA_REGION_ANSWER(objtype, "objtype"),  VCA_REGION_TEXT(polygon_x, "polygonX"),
     VCA_REGION_TEXT(polygon_y, "polygonY"),
 };
 inline constexpr std::array kHumanAnswer{
@@ -138,8 +144,8 @@ inline constexpr std::array kMotionRequest =
     join_fields(kRegionRequest, std::array{VCA_REGION_ROW(time, "ignore_time")});
 inline constexpr std::array kLoiteringRequest = join_fields(
     kRegionRequest, std::array{VCA_REGION_ROW(time, "time"), VCA_REGION_ROW(size, "size")});
-inline constexpr std::array kHumanRequest = join_fields(
-    kTamperRequest, std::array{VCA_REGION_ROW(tracks, "tracks")});
+inline constexpr std::array kHumanRequest =
+    join_fields(kTamperRequest, std::array{VCA_REGION_ROW(tracks, "tracks")});
 #undef VCA_REGION_ROW
 #undef VCA_REGION_TEXT
 

@@ -158,9 +158,9 @@
             "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
     RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
           osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
-    /* smart events (VCA): the cameras' detection settings */                                    \
+    /* smart events (VCA): the cameras' detection settings */                                     \
     REQUEST("/6132", on_get_vca_region, Post, Event, vca_fields::kRegionQuery,                    \
-            "JSON: the camera's region entrance (type 0) or exit: {\"region\", \"enable\", "     \
+            "JSON: the camera's region entrance (type 0) or exit: {\"region\", \"enable\", "      \
             "\"sensitivity\", \"objtype\", \"polygonX\", \"polygonY\"}; {status:\"CGI ERROR\"} "  \
             "for a bad request or no answer",                                                     \
             vca_entrance_query_msg, vca_exit_query_msg)                                           \
@@ -176,8 +176,8 @@
           vca_fields::kHumanAnswer, JsonAlways)                                                   \
     RELAY("/6144", on_get_vca_people, Event, vca_people_query_msg, vca_fields::kChannelQuery,     \
           vca_fields::kPeopleWriter, JsonAlways)                                                  \
-    RELAY("/6146", on_get_vca_settings, Event, vca_settings_query_msg,                            \
-          vca_fields::kChannelQuery, vca_fields::kSettingsWriter, JsonAlways)                     \
+    RELAY("/6146", on_get_vca_settings, Event, vca_settings_query_msg, vca_fields::kChannelQuery, \
+          vca_fields::kSettingsWriter, JsonAlways)                                                \
     RELAY("/6172", on_get_vca_leftremove, Event, vca_leftremove_query_msg,                        \
           vca_fields::kChannelQuery, vca_fields::kLeftRemoveAnswer, JsonAlways)                   \
     REQUEST("/6157", on_get_vca_support, Post, Event, vca_fields::kSupportQuery,                  \
@@ -232,7 +232,7 @@
             "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
             "request",                                                                            \
             ipc_vca_settings_set_msg)                                                             \
-    /* smart events (VCA): the recorder's actions of each smart event */                         \
+    /* smart events (VCA): the recorder's actions of each smart event */                          \
     REQUEST("/6148", on_get_smart_event_schedule, Post, Event, vca_fields::kSmartEventRequest,    \
             "JSON {\"action\": [the smart event's actions, schedules and PTZ moves]}; "           \
             "{status:\"CGI ERROR\"} for a bad request")                                           \

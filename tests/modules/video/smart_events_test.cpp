@@ -59,27 +59,24 @@ const RequestCase kSmartEventChecks[] = {
     {"LineSetFailed", "/6139", R"({"chnid": 1})", text_answer("FAILED"), "3248 int=-1\n"},
     {"LineSetNoReply", "/6139", R"({"chnid": 1})", text_answer("CGI ERROR"), "3248 silent\n"},
     {"LineSetEmptyReply", "/6139", R"({"chnid": 1})", text_answer("FAILED"), "3248 zeros=0\n"},
-    {"SettingsSetNoReply", "/6147", R"({"chnid": 1})", json_answer(kJsonError),
-     "3260 silent\n"},
+    {"SettingsSetNoReply", "/6147", R"({"chnid": 1})", json_answer(kJsonError), "3260 silent\n"},
     {"PeopleSetNeverStored", "/6145", R"({"chnid": 5})", text_answer("CGI ERROR")},
     // the recorder's actions
     {"ScheduleEventNine", "/6148", R"({"chnid": 1, "event": 9})", json_answer(kJsonError)},
     {"ScheduleEventNegative", "/6148", R"({"chnid": 1, "event": -1})", json_answer(kJsonError)},
-    {"ScheduleChannelSixtyFour", "/6148", R"({"chnid": 64, "event": 4})",
-     json_answer(kJsonError)},
+    {"ScheduleChannelSixtyFour", "/6148", R"({"chnid": 64, "event": 4})", json_answer(kJsonError)},
     {"ScheduleSetEventNegative", "/6149", R"({"chnid": 1, "event": -1, "enable": 1})",
      text_answer("CGI ERROR")},
     {"ScheduleSetNotJson", "/6149", "chnid=1", ""},
-    {"OthersNeverStored", "/6150",
-     R"({"channel": 1, "type": 0, "event": 4, "triAlarms": 3})", text_answer("ERROT")},
+    {"OthersNeverStored", "/6150", R"({"channel": 1, "type": 0, "event": 4, "triAlarms": 3})",
+     text_answer("ERROT")},
     {"OthersEventNine", "/6150", R"({"channel": 1, "type": 0, "event": 9, "triAlarms": 3})",
      text_answer("ERROT"), "", stored_action(1, 4)},
-    {"OthersChannelSixtyFour", "/6150",
-     R"({"channel": 64, "type": 0, "event": 4, "triAlarms": 3})", text_answer("ERROT")},
-    {"CommonChannelSixtyFour", "/6151", R"({"channel": 64, "type": 4})",
-     text_answer("CGI ERROR")},
-    {"CommonTypeNegative", "/6151", R"({"channel": 1, "type": -1})", text_answer("CGI ERROR"),
-     "", stored_action(1, 4)},
+    {"OthersChannelSixtyFour", "/6150", R"({"channel": 64, "type": 0, "event": 4, "triAlarms": 3})",
+     text_answer("ERROT")},
+    {"CommonChannelSixtyFour", "/6151", R"({"channel": 64, "type": 4})", text_answer("CGI ERROR")},
+    {"CommonTypeNegative", "/6151", R"({"channel": 1, "type": -1})", text_answer("CGI ERROR"), "",
+     stored_action(1, 4)},
     {"CommonNeverStored", "/6151", R"({"channel": 1, "type": 4})", text_answer("CGI ERROR")},
     {"CommonStored", "/6151", R"({"channel": 1, "type": 4})",
      json_answer(json_c_text(R"({"chnid": 1, "enable": 1, "triAlarms": 5, "interval": 20,
@@ -88,8 +85,8 @@ const RequestCase kSmartEventChecks[] = {
      "", stored_action(1, 4, R"("tri_alarms": 5)")},
     {"ClearChannelSixtyFour", "/6154", R"({"channel": 64, "line": 1, "resetdb": 0})",
      json_answer(kJsonError)},
-    {"ClearFailed", "/6154", R"({"channel": 3, "line": 1, "resetdb": 0})",
-     text_answer("FAILED"), "3261 int=2\n"},
+    {"ClearFailed", "/6154", R"({"channel": 3, "line": 1, "resetdb": 0})", text_answer("FAILED"),
+     "3261 int=2\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SmartEvents, RequestCases, ::testing::ValuesIn(kSmartEventChecks),
                          case_name);
@@ -112,9 +109,10 @@ TEST_F(SmartEventTest, LineCrossingWithEmailActionIsReadBackAsSet) {
     const std::string email = schedule_json("08:00", "18:00", 1);
     CgiResult set = post("/6139", R"({"chnid": 2, "enable": 1, "objtype": 1,
         "line": [{"position": "230;130;460;260", "direction": 2}],
-        "dialog": {"chnid": 2, "email": )" + email + R"(, "email_interval": 30,
+        "dialog": {"chnid": 2, "email": )" +
+                                      email + R"(, "email_interval": 30,
                    "email_pic_enable": 1, "triChannels": ")" +
-                                     channel_text({2, 5}) + R"("}})");
+                                      channel_text({2, 5}) + R"("}})");
     EXPECT_EQ(set.out, text_answer("OK"));
     EXPECT_EQ(types_of(sent_by(set)), (std::vector<int32_t>{1412, 3248}));
     EXPECT_EQ(message_of(set, 1412).as<smart_event_changed_msg>().mask, bits({2}));
@@ -136,14 +134,33 @@ TEST_F(SmartEventTest, LineCrossingWithEmailActionIsReadBackAsSet) {
     EXPECT_FALSE(is_stored("smart_event_mail_schedule", 2, 3));
 
     JsonPtr page = json_body(post("/6148", R"({"chnid": 2, "event": 4})"));
-    json_object* action = json_object_array_get_idx(json_object_object_get(page.get(), "action"), 0);
-    EXPECT_EQ(keys_of(action),
-              (std::vector<std::string>{
-                  "chnid", "event", "enable", "triAlarms", "interval", "email_interval",
-                  "email_pic_enable", "tri_channels_pic", "ptz_interval", "alarmout_interval",
-                  "triChannels", "effective", "audible", "email", "ptz", "triChnAlarms", "white",
-                  "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
-                  "warning_light_interval", "audioId", "audioIdMask", "ptzParams"}));
+    json_object* action =
+        json_object_array_get_idx(json_object_object_get(page.get(), "action"), 0);
+    EXPECT_EQ(keys_of(action), (std::vector<std::string>{"chnid",
+                                                         "event",
+                                                         "enable",
+                                                         "triAlarms",
+                                                         "interval",
+                                                         "email_interval",
+                                                         "email_pic_enable",
+                                                         "tri_channels_pic",
+                                                         "ptz_interval",
+                                                         "alarmout_interval",
+                                                         "triChannels",
+                                                         "effective",
+                                                         "audible",
+                                                         "email",
+                                                         "ptz",
+                                                         "triChnAlarms",
+                                                         "white",
+                                                         "whiteInfo",
+                                                         "white_interval",
+                                                         "warningLight",
+                                                         "warningLightInfo",
+                                                         "warning_light_interval",
+                                                         "audioId",
+                                                         "audioIdMask",
+                                                         "ptzParams"}));
     EXPECT_EQ(int_member(action, "event"), 4);
     EXPECT_EQ(int_member(action, "email_interval"), 30);
     EXPECT_EQ(int_member(action, "email_pic_enable"), 1);
@@ -212,7 +229,8 @@ TEST_F(SmartEventTest, DialogIsCopiedToTheSelectedChannels) {
     EXPECT_FALSE(is_stored("smart_event", 2, 2));
     // The PTZ moves are those of event type index + 5.
     JsonPtr page = json_body(post("/6148", R"({"chnid": 3, "event": 2})"));
-    json_object* action = json_object_array_get_idx(json_object_object_get(page.get(), "action"), 0);
+    json_object* action =
+        json_object_array_get_idx(json_object_object_get(page.get(), "action"), 0);
     EXPECT_EQ(member_text(action, "ptzParams"),
               json_c_text(R"([{"acto_ptz_channel": 4, "acto_ptz_type": 1, "acto_ptz_preset": 6,
                                "acto_ptz_patrol": 0}])"));
@@ -237,7 +255,8 @@ TEST_F(SmartEventTest, RegionTypeSelectsThePolygonsRead) {
          "region": [{"polygonX": "1,1", "polygonY": "2,2"}, {"polygonX": "3,3", "polygonY": "4"},
                     {"polygonX": "5", "polygonY": "6"}, {"polygonX": "7", "polygonY": "8"},
                     {"polygonX": "9", "polygonY": "10"}, {"polygonX": "11", "polygonY": "12"}]},
-        {"enable": 1, "region": [{"polygonX": ")" + std::string(80, 'x') + R"(", "polygonY": "0"}]},
+        {"enable": 1, "region": [{"polygonX": ")" +
+                                std::string(80, 'x') + R"(", "polygonY": "0"}]},
         {}, {}, {"enable": 1}])";
     struct Case {
         int type;
@@ -253,9 +272,9 @@ TEST_F(SmartEventTest, RegionTypeSelectsThePolygonsRead) {
         {1, 2, 3245, "1,1", "3,3", "9"},
     };
     for (const Case& c : cases) {
-        CgiResult set = post("/6133", region_set(R"("type": )" + std::to_string(c.type) +
-                                                 R"(, "regionType": )" +
-                                                 std::to_string(c.region_type) + ", " + entries));
+        CgiResult set = post(
+            "/6133", region_set(R"("type": )" + std::to_string(c.type) + R"(, "regionType": )" +
+                                std::to_string(c.region_type) + ", " + entries));
         EXPECT_EQ(set.out, text_answer("OK"));
         DaemonMessage sent = message_of(set, c.message);
         vca_region_record region{};
@@ -281,11 +300,11 @@ TEST_F(SmartEventTest, RegionTypeSelectsThePolygonsRead) {
 TEST_F(SmartEventTest, OthersSetOneMemberOfAStoredEvent) {
     db(stored_action(6, 5));
     CgiResult channels = post("/6150", R"({"channel": 6, "type": 1, "event": 5,
-        "triChannels": ")" + channel_text({40}) + R"("})");
+        "triChannels": ")" + channel_text({40}) +
+                                           R"("})");
     EXPECT_EQ(channels.out, text_answer("OK"));
     EXPECT_EQ(first_message(sent_by(channels)).as<smart_event_changed_msg>().mask, bits({6}));
-    CgiResult outputs =
-        post("/6150", R"({"channel": 6, "type": 0, "event": 5, "triAlarms": 9})");
+    CgiResult outputs = post("/6150", R"({"channel": 6, "type": 0, "event": 5, "triAlarms": 9})");
     EXPECT_EQ(outputs.out, text_answer("OK"));
     JsonPtr stored = stored_at("smart_event", 6, 5);
     EXPECT_EQ(member_text(stored.get(), "tri_channel_mask"), std::to_string(bits({40})));
@@ -375,7 +394,8 @@ TEST_F(SmartEventTest, AnalysisSettingsAreConvertedBothWays) {
 TEST_F(SmartEventTest, SecondFormIsSetAndReadBack) {
     CgiResult line = post("/6193", R"({"chnid": 8, "sensitivity": 70, "lineType": 2,
         "line": [{"position": "46;26;92;52", "direction": 1, "enable": 1, "objtype": 3}],
-        "copyChn": ")" + channel_text({9}) + R"(", "dialog": {"chnid": 8, "enable": 1}})");
+        "copyChn": ")" + channel_text({9}) +
+                                       R"(", "dialog": {"chnid": 8, "enable": 1}})");
     EXPECT_EQ(line.out, text_answer("OK"));
     EXPECT_EQ(types_of(sent_by(line)), (std::vector<int32_t>{1412, 1210}));
     EXPECT_EQ(message_of(line, 1412).as<smart_event_changed_msg>().mask, bits({8, 9}));
@@ -400,9 +420,9 @@ TEST_F(SmartEventTest, SecondFormIsSetAndReadBack) {
     EXPECT_EQ(kept.settings.min_rect.x, 0);
     JsonPtr read = json_body(post("/6194", R"({"channel": 8})"));
     EXPECT_EQ(int_member(read.get(), "fps"), 12);
-    EXPECT_EQ(keys_of(read.get()), (std::vector<std::string>{"fps", "mode", "installation",
-                                                             "analysis", "width", "height",
-                                                             "position"}));
+    EXPECT_EQ(keys_of(read.get()),
+              (std::vector<std::string>{"fps", "mode", "installation", "analysis", "width",
+                                        "height", "position"}));
 }
 
 // Left and removed objects, the camera's support, the people counter's reset.

@@ -8,6 +8,8 @@
 #include "modules/video/vca_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace vca_fields;
 using qvdb::txn;
 
@@ -168,3 +170,5 @@ int on_get_vca_common_para(char* text) {
     answer_fields(kCommonParaAnswer, action);
     return 0;
 }
+
+}  // namespace nvr::video

@@ -12,6 +12,8 @@
 #include "modules/video/vca_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace vca_fields;
 
 namespace {
@@ -313,9 +315,7 @@ bool on_get_vca_support_cb(int count, void* payload) {
 }
 
 // The camera setters' replies: status 0 "OK", any other "FAILED".
-bool on_set_vca_cb(int count, void* payload) {
-    return on_cgi_common_result_cb(count, payload);
-}
+NVR_COMMON_CALLBACK(on_cgi_common_result_cb)
 
 // "/6133": region entrance ("type" 0, 3244) or exit (any other type, 3245). Bad JSON, a channel
 // outside 0..63 or a type outside 0..8: no answer, nothing stored or sent.
@@ -559,3 +559,5 @@ int on_set_ipc_vca_settings2(char* text) {
     send_to_camera(set);
     return 0;
 }
+
+}  // namespace nvr::video

@@ -7,6 +7,8 @@
 
 #include "modules/video/smart_events.h"
 
+namespace nvr::video {
+
 namespace {
 
 constexpr std::size_t kPositionCharacters = 31;
@@ -70,3 +72,5 @@ LinePoints points_to_browser(const LinePoints& points, int64_t width, int64_t he
             to_browser(points.x2, width, kDrawingWidth, at_least_one),
             to_browser(points.y2, height, kDrawingHeight, at_least_one)};
 }
+
+}  // namespace nvr::video

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace nvr::video {
+
 // Saves the smart-event dialog of index `index` (0..8; any other index, -1 included, saves
 // nothing) for the dialog's "chnid" (0..63): the schedules, the light and HTTP parameters, the
 // PTZ moves and the members of the action record, in one transaction; then copies the channel's
@@ -43,3 +45,5 @@ std::string position_text(const LinePoints& points);
 LinePoints points_to_camera(const LinePoints& points, int64_t width, int64_t height);
 LinePoints points_to_browser(const LinePoints& points, int64_t width, int64_t height,
                              bool at_least_one);
+
+}  // namespace nvr::video

@@ -15,6 +15,8 @@
 #include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace vca_fields {
 
 inline constexpr int kLastSmartEvent = kSmartEvents - 1;
@@ -307,3 +309,5 @@ inline constexpr std::array kClearPeopleRequest{
 };
 
 }  // namespace vca_fields
+
+}  // namespace nvr::video

@@ -278,18 +278,18 @@ namespace nvr::video {
     REPLY(vca_entrance_query_msg, on_get_vca_region_cb)                                           \
     REPLY(vca_exit_query_msg, on_get_vca_region_cb)                                               \
     REPLY(vca_support_query_msg, on_get_vca_support_cb)                                           \
-    REPLY(vca_entrance_set_msg, on_set_vca_cb)                                                    \
-    REPLY(vca_exit_set_msg, on_set_vca_cb)                                                        \
-    REPLY(vca_motion_set_msg, on_set_vca_cb)                                                      \
-    REPLY(vca_tamper_set_msg, on_set_vca_cb)                                                      \
-    REPLY(vca_line_set_msg, on_set_vca_cb)                                                        \
-    REPLY(vca_loitering_set_msg, on_set_vca_cb)                                                   \
-    REPLY(vca_human_set_msg, on_set_vca_cb)                                                       \
-    REPLY(vca_people_set_msg, on_set_vca_cb)                                                      \
-    REPLY(vca_settings_set_msg, on_set_vca_cb)                                                    \
-    REPLY(vca_leftremove_set_msg, on_set_vca_cb)                                                  \
-    REPLY(ipc_vca_line_set_msg, on_set_vca_cb)                                                    \
-    REPLY(ipc_vca_settings_set_msg, on_set_vca_cb)
+    REPLY(vca_entrance_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(vca_exit_set_msg, on_cgi_common_result_cb)                                              \
+    REPLY(vca_motion_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_tamper_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_line_set_msg, on_cgi_common_result_cb)                                              \
+    REPLY(vca_loitering_set_msg, on_cgi_common_result_cb)                                         \
+    REPLY(vca_human_set_msg, on_cgi_common_result_cb)                                             \
+    REPLY(vca_people_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_settings_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(vca_leftremove_set_msg, on_cgi_common_result_cb)                                        \
+    REPLY(ipc_vca_line_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(ipc_vca_settings_set_msg, on_cgi_common_result_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)
 

@@ -35,7 +35,7 @@ struct PendingWait {
     std::initializer_list<int> types;
 };
 constexpr PendingWait kPendingWaits[] = {
-    {kWait120s, {3102, 3104, 3259, 3401}},
+    {kWait120s, {3102, 3104, 3401}},
     {kWait240s, {3203, 3204, 3205, 3402}},
     {kWait600s, {3230}},
 };

@@ -41,6 +41,17 @@ const EventFamily kVideoLossActions{
      &qvdb::kVideoLossHttpParams},
     true};
 
+// The smart events' parts, with or without an effective schedule of their own.
+constexpr EventFamily smart_event_family(const qvdb::kind_def* effective) {
+    return {{effective, &qvdb::kSmartEventAudibleSchedule, &qvdb::kSmartEventMailSchedule,
+             &qvdb::kSmartEventPtzSchedule, &qvdb::kVcaWhiteledSchedule,
+             &qvdb::kVcaWarningLightSchedule, &qvdb::kVcaHttpSchedule, &qvdb::kVcaWhiteledParams,
+             &qvdb::kVcaWarningLightParams, &qvdb::kVcaHttpParams},
+            true};
+}
+const EventFamily kSmartEventActions = smart_event_family(&qvdb::kSmartEventEffectiveSchedule);
+const EventFamily kPeopleCountingActions = smart_event_family(nullptr);
+
 namespace {
 
 struct DialogSchedule {
@@ -193,6 +204,12 @@ EventSource alarm_in_source(int32_t alarm_in) {
 
 EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id) {
     return {&kCameraAlarmInActions, channel, alarm_id, converse_chn_alarmid_to_event_in(alarm_id)};
+}
+
+EventSource smart_event_source(int32_t channel, int32_t index) {
+    constexpr int32_t kPeopleCounting = 7;
+    return {index == kPeopleCounting ? &kPeopleCountingActions : &kSmartEventActions, channel,
+            index, get_smart_event_ptz_type(index)};
 }
 
 void read_event_actions(const EventSource& source, event_actions& actions) {

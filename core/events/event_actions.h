@@ -56,6 +56,10 @@ extern const EventFamily kMotionActions;
 extern const EventFamily kAlarmInActions;
 extern const EventFamily kCameraAlarmInActions;
 extern const EventFamily kVideoLossActions;
+// A smart event of a channel (index 0..8, the variant); people counting (index 7) keeps its
+// effective schedule in the camera, not among its actions.
+extern const EventFamily kSmartEventActions;
+extern const EventFamily kPeopleCountingActions;
 
 // Where one part of one source is stored.
 struct ActionLocation {
@@ -83,6 +87,8 @@ EventSource motion_source(int32_t channel);
 EventSource video_loss_source(int32_t channel);
 EventSource alarm_in_source(int32_t alarm_in);
 EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id);
+// Smart event `index` (0..8) of a channel; its PTZ moves are of event type index + 5.
+EventSource smart_event_source(int32_t channel, int32_t index);
 
 // Every part of a source, as read.
 struct event_actions {

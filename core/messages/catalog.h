@@ -22,6 +22,7 @@
 #include "core/messages/storage_messages.h"
 #include "core/messages/stream_messages.h"
 #include "core/messages/system_messages.h"
+#include "core/messages/vca_messages.h"
 #include "core/messages/video_messages.h"
 
 namespace message_detail {
@@ -60,7 +61,7 @@ inline constexpr auto kAllMessages = message_detail::join_infos(
     camera_param_messages::kInfos, network_messages::kInfos, ptz_messages::kInfos,
     record_messages::kInfos, status_messages::kInfos, storage_messages::kInfos,
     stream_messages::kInfos, system_messages::kInfos, video_messages::kInfos, anpr_messages::kInfos,
-    camera_page_messages::kInfos);
+    camera_page_messages::kInfos, vca_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

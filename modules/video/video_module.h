@@ -11,6 +11,7 @@
 #include "modules/video/motion_fields.h"
 #include "modules/video/osd_fields.h"
 #include "modules/video/snapshot_fields.h"
+#include "modules/video/vca_fields.h"
 #include "modules/video/video_loss_fields.h"
 
 namespace nvr::video {
@@ -160,6 +161,96 @@ namespace nvr::video {
             "OK; {status:\"CGI ERROR\"} for a bad request", privacy_mask_delete_msg)              \
     RELAY("/6198", on_cgi_set_privacy_edit, Camera, privacy_edit_msg,                             \
           osd_fields::kMaskEditRequest, osd_fields::kResAnswer, JsonAlways)                       \
+    /* smart events (VCA): the cameras' detection settings */                                     \
+    REQUEST("/6132", on_get_vca_region, Post, Event, vca_fields::kRegionQuery,                    \
+            "JSON: the camera's region entrance (type 0) or exit: {\"region\", \"enable\", "      \
+            "\"sensitivity\", \"objtype\", \"polygonX\", \"polygonY\"}; {status:\"CGI ERROR\"} "  \
+            "for a bad request or no answer",                                                     \
+            vca_entrance_query_msg, vca_exit_query_msg)                                           \
+    RELAY("/6134", on_get_vca_motion, Event, vca_motion_query_msg, vca_fields::kChannelQuery,     \
+          vca_fields::kMotionAnswer, JsonAlways)                                                  \
+    RELAY("/6136", on_get_vca_tamper, Event, vca_tamper_query_msg, vca_fields::kChannelQuery,     \
+          vca_fields::kTamperAnswer, JsonAlways)                                                  \
+    RELAY("/6138", on_get_vca_line, Event, vca_line_query_msg, vca_fields::kChannelQuery,         \
+          vca_fields::kLineWriter, JsonAlways)                                                    \
+    RELAY("/6140", on_get_vca_loitering, Event, vca_loitering_query_msg,                          \
+          vca_fields::kChannelQuery, vca_fields::kLoiteringAnswer, JsonAlways)                    \
+    RELAY("/6142", on_get_vca_human, Event, vca_human_query_msg, vca_fields::kChannelQuery,       \
+          vca_fields::kHumanAnswer, JsonAlways)                                                   \
+    RELAY("/6144", on_get_vca_people, Event, vca_people_query_msg, vca_fields::kChannelQuery,     \
+          vca_fields::kPeopleWriter, JsonAlways)                                                  \
+    RELAY("/6146", on_get_vca_settings, Event, vca_settings_query_msg, vca_fields::kChannelQuery, \
+          vca_fields::kSettingsWriter, JsonAlways)                                                \
+    RELAY("/6172", on_get_vca_leftremove, Event, vca_leftremove_query_msg,                        \
+          vca_fields::kChannelQuery, vca_fields::kLeftRemoveAnswer, JsonAlways)                   \
+    REQUEST("/6157", on_get_vca_support, Post, Event, vca_fields::kSupportQuery,                  \
+            "JSON {\"support\", \"type\"} (both -1 when the camera has no record); "              \
+            "{status:\"CGI ERROR\"} for bad JSON or no answer",                                   \
+            vca_support_query_msg)                                                                \
+    REQUEST("/6133", on_set_vca_region, Post, Event, vca_fields::kRegionRequest,                  \
+            "OK or FAILED (the camera's status); CGI ERROR when the daemon does not answer; no "  \
+            "answer for a bad request",                                                           \
+            vca_entrance_set_msg, vca_exit_set_msg, smart_event_changed_msg)                      \
+    REQUEST("/6135", on_set_vca_motion, Post, Event, vca_fields::kMotionRequest,                  \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_motion_set_msg, smart_event_changed_msg)                                          \
+    REQUEST("/6137", on_set_vca_tamper, Post, Event, vca_fields::kTamperRequest,                  \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_tamper_set_msg, smart_event_changed_msg)                                          \
+    REQUEST("/6139", on_set_vca_line, Post, Event, vca_fields::kLineRequest,                      \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_line_set_msg, smart_event_changed_msg)                                            \
+    REQUEST("/6141", on_set_vca_loitering, Post, Event, vca_fields::kLoiteringRequest,            \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_loitering_set_msg, smart_event_changed_msg)                                       \
+    REQUEST("/6143", on_set_vca_human, Post, Event, vca_fields::kHumanRequest,                    \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_human_set_msg, smart_event_changed_msg)                                           \
+    REQUEST("/6145", on_set_vca_people, Post, Event, vca_fields::kPeopleRequest,                  \
+            "OK or FAILED; CGI ERROR when the channel never stored people counting or the "       \
+            "daemon does not answer; no answer for a bad request",                                \
+            vca_people_set_msg, smart_event_changed_msg)                                          \
+    REQUEST("/6147", on_set_vca_settings, Post, Event, vca_fields::kSettingsRequest,              \
+            "OK or FAILED; {status:\"CGI ERROR\"} when the daemon does not answer; no answer "    \
+            "for a bad request",                                                                  \
+            vca_settings_set_msg)                                                                 \
+    REQUEST("/6171", on_set_vca_leftremove, Post, Event, vca_fields::kLeftRemoveRequest,          \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            vca_leftremove_set_msg, smart_event_changed_msg)                                      \
+    RELAY("/6192", on_get_ipc_vca_line2, Event, ipc_vca_line_query_msg, vca_fields::kChnidQuery,  \
+          vca_fields::kIpcLineWriter, JsonAlways)                                                 \
+    REQUEST("/6193", on_set_ipc_vca_line2, Post, Event, vca_fields::kIpcLineRequest,              \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            ipc_vca_line_set_msg, smart_event_changed_msg)                                        \
+    RELAY("/6194", on_get_ipc_vca_settings2, Event, ipc_vca_settings_query_msg,                   \
+          vca_fields::kChannelQuery, vca_fields::kIpcSettingsWriter, JsonAlways)                  \
+    REQUEST("/6195", on_set_ipc_vca_settings2, Post, Event, vca_fields::kSettingsRequest,         \
+            "OK or FAILED; CGI ERROR when the daemon does not answer; no answer for a bad "       \
+            "request",                                                                            \
+            ipc_vca_settings_set_msg)                                                             \
+    /* smart events (VCA): the recorder's actions of each smart event */                          \
+    REQUEST("/6148", on_get_smart_event_schedule, Post, Event, vca_fields::kSmartEventRequest,    \
+            "JSON {\"action\": [the smart event's actions, schedules and PTZ moves]}; "           \
+            "{status:\"CGI ERROR\"} for a bad request")                                           \
+    REQUEST("/6149", on_set_smart_event_schedule, Post, Event, vca_fields::kSmartEventRequest,    \
+            "OK; CGI ERROR for a bad channel or event; no answer for bad JSON",                   \
+            smart_event_changed_msg)                                                              \
+    REQUEST("/6150", on_set_vca_allrtm_others, Post, Event, vca_fields::kAllRtmOthersRequest,     \
+            "OK; ERROT for a bad channel or event or an event never stored; no answer for bad "   \
+            "JSON",                                                                               \
+            smart_event_changed_msg)                                                              \
+    REQUEST("/6151", on_get_vca_common_para, Post, Event, vca_fields::kCommonParaRequest,         \
+            "JSON: the action record's common values; CGI ERROR for a bad channel or type or an " \
+            "event never stored; no answer for bad JSON")                                         \
+    RELAY("/6154", on_vca_clear_people_count, Event, vca_people_clear_msg,                        \
+          vca_fields::kClearPeopleRequest, fisheye_fields::kModeSetAnswer, JsonAlways)            \
     /* number-plate recognition (ANPR): list actions, camera settings, plate lists */             \
     REQUEST("/6179", on_get_anpr_mode_params, Post, Event, anpr_fields::kModeRequest,             \
             "JSON: the actions of the channel's plate list (mode -1: \"chnid\", \"mode\", "       \
@@ -211,7 +302,22 @@ namespace nvr::video {
     REPLY(camera_volume_query_msg, on_get_volumedetect_info_cb)                                   \
     REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
     REPLY(motion_map_query_msg, on_get_motion_map_cb)                                             \
-    REPLY(anpr_settings_set_msg, on_set_anpr_settings_cb)
+    REPLY(anpr_settings_set_msg, on_set_anpr_settings_cb)                                         \
+    REPLY(vca_entrance_query_msg, on_get_vca_region_cb)                                           \
+    REPLY(vca_exit_query_msg, on_get_vca_region_cb)                                               \
+    REPLY(vca_support_query_msg, on_get_vca_support_cb)                                           \
+    REPLY(vca_entrance_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(vca_exit_set_msg, on_cgi_common_result_cb)                                              \
+    REPLY(vca_motion_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_tamper_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_line_set_msg, on_cgi_common_result_cb)                                              \
+    REPLY(vca_loitering_set_msg, on_cgi_common_result_cb)                                         \
+    REPLY(vca_human_set_msg, on_cgi_common_result_cb)                                             \
+    REPLY(vca_people_set_msg, on_cgi_common_result_cb)                                            \
+    REPLY(vca_settings_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(vca_leftremove_set_msg, on_cgi_common_result_cb)                                        \
+    REPLY(ipc_vca_line_set_msg, on_cgi_common_result_cb)                                          \
+    REPLY(ipc_vca_settings_set_msg, on_cgi_common_result_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)
 

@@ -39,7 +39,8 @@ struct Outcome {
 // The error texts answers name for a bad request (where a handler writes its own).
 bool is_error_answer(const std::string& answer) {
     static const char* const kErrors[] = {
-        "CGI ERROR", "{status:\"CGI ERROR\"}", "PARAM ERROR", "ERROR", "Error", "FAILED"};
+        "CGI ERROR", "{status:\"CGI ERROR\"}", "PARAM ERROR", "ERROR", "Error", "FAILED",
+        "ERROT"};
     std::size_t body = answer.find("\r\n\r\n");
     std::string text = body == std::string::npos ? answer : answer.substr(body + 4);
     for (const char* error : kErrors) {

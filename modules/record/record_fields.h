@@ -10,7 +10,7 @@
 
 namespace record_fields {
 
-inline constexpr int kLastRecordMode = 2;
+inline constexpr int kLastRecordMode = kLastRecordingMode;
 inline constexpr int kLastRecordStream = 2;
 
 // ---- Holidays ---------------------------------------------------------------------------------

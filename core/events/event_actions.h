@@ -46,12 +46,19 @@ struct EventFamily {
     std::array<const qvdb::kind_def*, kActionParts> kinds;
     // True when a dialog may name the PTZ list it writes ("ptzChnId", "ptzType").
     bool ptz_named_by_dialog;
+    // The dialog's names of the warning-light schedule and parameters.
+    const char* warning_light_key = "warningLight";
+    const char* warning_light_params_key = "warningLightInfo";
 };
 
 extern const EventFamily kMotionActions;
 extern const EventFamily kAlarmInActions;
 extern const EventFamily kCameraAlarmInActions;
 extern const EventFamily kVideoLossActions;
+// A counting region of a channel: region 0 keeps its parameters in stores of its own, regions 1
+// to 3 in numbered ones; the effective schedule is the camera's.
+extern const EventFamily kCountingRegionActions;
+extern const EventFamily kNumberedCountingRegionActions;
 
 // Where one part of one source is stored.
 struct ActionLocation {
@@ -79,6 +86,8 @@ EventSource motion_source(int32_t channel);
 EventSource video_loss_source(int32_t channel);
 EventSource alarm_in_source(int32_t alarm_in);
 EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id);
+// Counting region 0..3 of a channel.
+EventSource counting_region_source(int32_t channel, int32_t region);
 
 // Every part of a source, as read.
 struct event_actions {
@@ -105,9 +114,9 @@ enum class DialogScope {
 };
 
 // Writes the schedules and parameters the dialog carries ("effective", "audible", "email",
-// "ptz", "white", "warningLight", "httpSche", "whiteInfo", "warningLightInfo", "httpParams") and
-// the PTZ moves of "ptzParams". -1 when a write failed (the transaction is then rolled back);
-// otherwise the number of PTZ lists written (0 or 1).
+// "ptz", "white", "warningLight", "httpSche", "whiteInfo", "warningLightInfo", "httpParams"; the
+// family names the two warning-light members) and the PTZ moves of "ptzParams". -1 when a write
+// failed (the transaction is then rolled back); otherwise the number of PTZ lists written (0 or 1).
 int save_action_parts(qvdb::txn& t, const EventSource& source, json_object* dialog,
                       DialogScope scope);
 

@@ -36,8 +36,7 @@ struct PendingWait {
 };
 constexpr PendingWait kPendingWaits[] = {
     {kWait120s, {3102, 3104, 3401}},
-    {kWait240s, {3203, 3204, 3205, 3402}},
-    {kWait600s, {3230}},
+    {kWait240s, {3402}},
 };
 
 constexpr bool pending_types_undeclared() {

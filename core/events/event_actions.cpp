@@ -52,6 +52,28 @@ constexpr EventFamily smart_event_family(const qvdb::kind_def* effective) {
 const EventFamily kSmartEventActions = smart_event_family(&qvdb::kSmartEventEffectiveSchedule);
 const EventFamily kPeopleCountingActions = smart_event_family(nullptr);
 
+const EventFamily kCountingRegionActions{
+    {nullptr, &qvdb::kRegionalPcntAudibleSchedule, &qvdb::kRegionalPcntEmailSchedule,
+     &qvdb::kRegionalPcntPtzSchedule, &qvdb::kRegionalPcntWhiteledSchedule,
+     &qvdb::kRegionalPcntWarningLightSchedule, &qvdb::kRegionalPcntHttpSchedule,
+     &qvdb::kRegionalPcntWhiteledParams, &qvdb::kRegionalPcntWarningLightParams,
+     &qvdb::kRegionalPcntHttpParams},
+    false,
+    &qvdb::kPtzParams,
+    "warnLight",
+    "warnLightInfo"};
+
+const EventFamily kNumberedCountingRegionActions{
+    {nullptr, &qvdb::kRegionalPcntAudibleSchedule, &qvdb::kRegionalPcntEmailSchedule,
+     &qvdb::kRegionalPcntPtzSchedule, &qvdb::kRegionalPcntWhiteledSchedule,
+     &qvdb::kRegionalPcntWarningLightSchedule, &qvdb::kRegionalPcntHttpSchedule,
+     &qvdb::kRegionalPcntNWhiteledParams, &qvdb::kRegionalPcntNWarningLightParams,
+     &qvdb::kRegionalPcntNHttpParams},
+    false,
+    &qvdb::kPtzParams,
+    "warnLight",
+    "warnLightInfo"};
+
 namespace {
 
 struct DialogSchedule {
@@ -158,7 +180,8 @@ int save_parameters(txn& t, const EventSource& source, json_object* dialog, bool
         return -1;
     auto warning = std::make_unique<std::array<warning_light_params_record, 64>>();
     if (has_part(source, ActionPart::WarningLightParams) &&
-        get_warning_light_params_by_json(source.id, *warning, dialog, "warningLightInfo") == 0 &&
+        get_warning_light_params_by_json(source.id, *warning, dialog,
+                                         source.family->warning_light_params_key) == 0 &&
         write_part(t, source.locate(ActionPart::WarningLightParams), &(*warning)[source.id]) != 0)
         return -1;
     if (!with_http || !has_part(source, ActionPart::HttpParams))
@@ -212,6 +235,11 @@ EventSource smart_event_source(int32_t channel, int32_t index) {
             index, get_smart_event_ptz_type(index)};
 }
 
+EventSource counting_region_source(int32_t channel, int32_t region) {
+    return {region == 0 ? &kCountingRegionActions : &kNumberedCountingRegionActions, channel,
+            region, kPtzEventCountingRegion + region};
+}
+
 void read_event_actions(const EventSource& source, event_actions& actions) {
     for (std::size_t p = 0; p < kActionParts; ++p) {
         if (source.family->kinds[p] == nullptr)
@@ -238,7 +266,9 @@ int save_action_parts(txn& t, const EventSource& source, json_object* dialog, Di
         if ((!full && member.part == ActionPart::Http) ||
             source.family->kinds[static_cast<std::size_t>(member.part)] == nullptr)
             continue;
-        if (get_schedule_by_json(dialog, member.key, schedule.get()) == 0 &&
+        const char* key =
+            member.part == ActionPart::WarningLight ? source.family->warning_light_key : member.key;
+        if (get_schedule_by_json(dialog, key, schedule.get()) == 0 &&
             write_part(t, source.locate(member.part), schedule.get()) != 0)
             return -1;
     }

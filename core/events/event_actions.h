@@ -50,6 +50,9 @@ struct EventFamily {
     // the source and its PTZ event type), a list kind of its own (keyed by the source alone), or
     // none (null: a dialog's "ptzParams" is not read).
     const qvdb::kind_def* ptz_moves = &qvdb::kPtzParams;
+    // The dialog's names of the warning-light schedule and parameters.
+    const char* warning_light_key = "warningLight";
+    const char* warning_light_params_key = "warningLightInfo";
 };
 
 extern const EventFamily kMotionActions;
@@ -60,6 +63,10 @@ extern const EventFamily kVideoLossActions;
 // effective schedule in the camera, not among its actions.
 extern const EventFamily kSmartEventActions;
 extern const EventFamily kPeopleCountingActions;
+// A counting region of a channel: region 0 keeps its parameters in stores of its own, regions 1
+// to 3 in numbered ones; the effective schedule is the camera's.
+extern const EventFamily kCountingRegionActions;
+extern const EventFamily kNumberedCountingRegionActions;
 
 // Where one part of one source is stored.
 struct ActionLocation {
@@ -89,6 +96,8 @@ EventSource alarm_in_source(int32_t alarm_in);
 EventSource camera_alarm_in_source(int32_t channel, int32_t alarm_id);
 // Smart event `index` (0..8) of a channel; its PTZ moves are of event type index + 5.
 EventSource smart_event_source(int32_t channel, int32_t index);
+// Counting region 0..3 of a channel.
+EventSource counting_region_source(int32_t channel, int32_t region);
 
 // Every part of a source, as read.
 struct event_actions {
@@ -115,9 +124,9 @@ enum class DialogScope {
 };
 
 // Writes the schedules and parameters the dialog carries ("effective", "audible", "email",
-// "ptz", "white", "warningLight", "httpSche", "whiteInfo", "warningLightInfo", "httpParams") and
-// the PTZ moves of "ptzParams". -1 when a write failed (the transaction is then rolled back);
-// otherwise the number of PTZ lists written (0 or 1).
+// "ptz", "white", "warningLight", "httpSche", "whiteInfo", "warningLightInfo", "httpParams"; the
+// family names the two warning-light members) and the PTZ moves of "ptzParams". -1 when a write
+// failed (the transaction is then rolled back); otherwise the number of PTZ lists written (0 or 1).
 int save_action_parts(qvdb::txn& t, const EventSource& source, json_object* dialog,
                       DialogScope scope);
 

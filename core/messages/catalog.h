@@ -18,6 +18,7 @@
 #include "core/messages/network_messages.h"
 #include "core/messages/ptz_messages.h"
 #include "core/messages/record_messages.h"
+#include "core/messages/regional_count_messages.h"
 #include "core/messages/status_messages.h"
 #include "core/messages/storage_messages.h"
 #include "core/messages/stream_messages.h"
@@ -61,7 +62,7 @@ inline constexpr auto kAllMessages = message_detail::join_infos(
     camera_param_messages::kInfos, network_messages::kInfos, ptz_messages::kInfos,
     record_messages::kInfos, status_messages::kInfos, storage_messages::kInfos,
     stream_messages::kInfos, system_messages::kInfos, video_messages::kInfos, anpr_messages::kInfos,
-    camera_page_messages::kInfos, vca_messages::kInfos);
+    camera_page_messages::kInfos, vca_messages::kInfos, regional_count_messages::kInfos);
 
 static_assert(message_detail::types_agree(kAllMessages),
               "a message type is declared twice with different replies or waits");

@@ -9,6 +9,7 @@
 #include "modules/camera/camera_fields.h"
 #include "modules/camera/camera_page_rows.h"
 #include "modules/camera/camera_param_fields.h"
+#include "modules/camera/camera_stream_fields.h"
 #include "modules/module_decl.h"
 
 namespace nvr::camera {
@@ -37,6 +38,21 @@ namespace nvr::camera {
             "JSON {\"protocols\": [protocol with its \"models\"]}")                                \
     REQUEST("/2000", on_get_camera_info, Post, Camera, camera_fields::kChannelRequest,             \
             "JSON: the channel's camera settings; {status:\"CGI ERROR\"} for a bad channel")       \
+    /* camera streams and addresses */                                                             \
+    REQUEST("/2009", on_get_camera_stream, Post, Camera, camera_fields::kChannelRequest,           \
+            "JSON: the camera's streams with the channel's name and stored settings, or "          \
+            "{\"stateCode\"} alone when the camera has none to give; {status:\"CGI ERROR\"} "      \
+            "for a bad channel or when the daemon does not answer",                                \
+            camera_stream_query_msg)                                                               \
+    REQUEST("/2010", on_set_camera_stream, Post, Camera, camera_stream_fields::kStreamRequest,     \
+            "JSON {\"res\": \"0\"/\"1\" per channel applied}; no answer for a bad request; "       \
+            "CGI ERROR when the daemon does not answer",                                           \
+            camera_stream_set_msg)                                                                 \
+    REQUEST("/2011", on_set_camera_address, Post, Camera, camera_stream_fields::kAddressChange,    \
+            "JSON {\"resultString\": OK, NETWORK_ERR, INVALID_USER, UNKNOWN_ERR, "                 \
+            "PROTO_NOT_SUPPORT or ERROR}; no answer for a bad request; {status:\"CGI ERROR\"} "    \
+            "when the daemon does not answer",                                                     \
+            camera_address_msg)                                                                    \
     REQUEST("/2012", on_get_camera_names, Get, SignedIn, kNoFields,                                \
             "JSON {\"IPC\": [{\"id\", \"name\"}]} of the first \"max_cameras\" channels")          \
     /* camera parameters relayed to the cameras */                                                 \
@@ -83,10 +99,22 @@ namespace nvr::camera {
           camera_param_fields::kMotionStatusAnswer, Json)                                          \
     RELAY("/2029", on_get_channels_model, Camera, channels_model_msg, kNoFields,                   \
           camera_param_fields::kChannelsModelAnswer, Json)                                         \
-    /* slot: "/2030" */                                                                            \
+    REQUEST("/2030", on_set_cameras_stream, Post, Camera, camera_stream_fields::kManyStreams,      \
+            "JSON {\"res\": \"0\"/\"1\" per channel applied} for the channels \"chans\" "          \
+            "selects; no answer for bad JSON; {status:\"CGI ERROR\"} when the daemon does not "    \
+            "answer",                                                                              \
+            camera_stream_set_msg)                                                                 \
     REQUEST("/2031", on_set_camera_transport, Post, Camera, camera_fields::kTransport,             \
             "OK; no answer for an \"id\" that is not a channel", camera_changed_msg, op_log_msg)   \
-    /* slots: "/2032", "/2033" */                                                                  \
+    REQUEST("/2032", on_set_cameras_address, Post, Camera,                                         \
+            camera_stream_fields::kBatchAddressCount,                                              \
+            "OK: one address change per element of \"oIPCAddr\" (at most \"cnt\" and 64); no "     \
+            "answer for bad JSON",                                                                 \
+            camera_batch_address_msg)                                                              \
+    REQUEST("/2033", on_get_cameras_address_result, Get, Camera, kNoFields,                        \
+            "JSON {\"IPC\": [{\"mac\", \"result\"}]} of the batch address changes; "               \
+            "{status:\"CGI ERROR\"} when the daemon does not answer",                              \
+            camera_address_results_msg)                                                            \
     REQUEST("/2034", on_get_ipv6_support, Get, SignedIn, kNoFields,                                \
             "text: 1 when the recorder has IPv6, else 0")                                          \
     CAMERA_EFFECTIVE_SCHEDULE_ROWS(REQUEST, REPLY, RELAY)                                          \
@@ -178,7 +206,12 @@ namespace nvr::camera {
     REPLY(camera_login_test_msg, on_test_camera_cb)                                                \
     REPLY(camera_access_test_msg, on_test_camera_cb)                                               \
     REPLY(record_days_text_msg, on_get_record_days_text_cb)                                        \
-    CAMERA_STORED_SETTINGS_REPLIES(REQUEST, REPLY, RELAY)
+    CAMERA_STORED_SETTINGS_REPLIES(REQUEST, REPLY, RELAY)                                          \
+    /* camera streams and addresses */                                                             \
+    REPLY(camera_stream_query_msg, on_get_camera_stream_cb)                                        \
+    REPLY(camera_stream_set_msg, on_set_camera_stream_cb)                                          \
+    REPLY(camera_address_msg, on_set_camera_address_cb)                                            \
+    REPLY(camera_address_results_msg, on_get_cameras_address_result_cb)
 
 NVR_DECLARE_MODULE(CAMERA_MODULE)
 

@@ -12,7 +12,7 @@ namespace nvr::record {
 
 namespace record_fields {
 
-inline constexpr int kLastRecordMode = 2;
+inline constexpr int kLastRecordMode = kLastRecordingMode;
 inline constexpr int kLastRecordStream = 2;
 
 // ---- Holidays ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "modules/video/fisheye_fields.h"
 #include "modules/video/motion_fields.h"
 #include "modules/video/osd_fields.h"
+#include "modules/video/regional_count_fields.h"
 #include "modules/video/snapshot_fields.h"
 #include "modules/video/vca_fields.h"
 #include "modules/video/video_loss_fields.h"
@@ -298,6 +299,18 @@ namespace nvr::video {
           fisheye_fields::kProbeRequest, fisheye_fields::kProbeAnswer, JsonAlways)                \
     RELAY("/6197", on_cgi_set_fisheye_info, Camera, fisheye_apply_msg,                            \
           fisheye_fields::kApplyRequest, fisheye_fields::kResAnswer, JsonAlways)                  \
+    /* regional people counting */                                                                \
+    REQUEST("/6096", on_cgi_get_ipc_regional_info, Post, Event,                                   \
+            regional_count_fields::kChannelRequest,                                               \
+            "JSON: the camera's counting settings and regions with the recorder's actions of "    \
+            "each region; {status:\"CGI ERROR\"} for a bad channel or when the daemon does not "  \
+            "answer",                                                                             \
+            regional_count_query_msg)                                                             \
+    REQUEST("/6097", on_cgi_set_ipc_regional_info, Post, Event,                                   \
+            regional_count_fields::kSetRequest,                                                   \
+            "JSON {\"res\"}: the camera's result; {status:\"CGI ERROR\"} for a bad request or "   \
+            "when the daemon does not answer",                                                    \
+            regional_count_set_msg)                                                               \
     REPLY(camera_io_query_msg, on_get_cameraio_info_cb)                                           \
     REPLY(camera_volume_query_msg, on_get_volumedetect_info_cb)                                   \
     REPLY(privacy_mask_query_msg, on_get_ipc_privacy_mask_cb)                                     \
@@ -317,7 +330,9 @@ namespace nvr::video {
     REPLY(vca_settings_set_msg, on_cgi_common_result_cb)                                          \
     REPLY(vca_leftremove_set_msg, on_cgi_common_result_cb)                                        \
     REPLY(ipc_vca_line_set_msg, on_cgi_common_result_cb)                                          \
-    REPLY(ipc_vca_settings_set_msg, on_cgi_common_result_cb)
+    REPLY(ipc_vca_settings_set_msg, on_cgi_common_result_cb)                                      \
+    REPLY(regional_count_query_msg, on_cgi_get_ipc_regional_info_cb)                              \
+    REPLY(regional_count_set_msg, on_cgi_set_ipc_regional_info_cb)
 
 NVR_DECLARE_MODULE(VIDEO_MODULE)
 

@@ -50,6 +50,7 @@ constexpr int kPtzEventAlarmIn = 0;
 constexpr int kPtzEventMotion = 1;
 constexpr int kPtzEventVideoLoss = 2;
 constexpr int kPtzEventPeopleCount = 20;
+constexpr int kPtzEventCountingRegion = 22;  // region 0; regions 1 to 3 follow
 constexpr int kPtzEventCameraAlarmIn = 26;
 constexpr int kPtzEventTypes = 30;
 

@@ -36,6 +36,8 @@ static_assert(sizeof(holiday_record) == 308);
     X(R, int32_t, expiry_date, 1)
 QVDB_RECORD(record_settings_record, QVDB_RECORD_SETTINGS_FIELDS)
 static_assert(sizeof(record_settings_record) == 32);
+// The recording modes a channel's "mode" takes: 0 to this one.
+inline constexpr int kLastRecordingMode = 2;
 
 namespace qvdb {
 

@@ -186,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"( "password": )" +
                      kPlaceholder + "}}",
                  "pos_http_notification_params", "password", "channel", 0},
+        KeepCase{"QuickCamera", "/3304",
+                 R"({"id": 0, "enable": 1, "ipAddr": "10.0.0.3", "managePort": 8123,)"
+                 R"( "userName": "u", "password": )" +
+                     kPlaceholder + "}",
+                 "camera", "password", "manage_port", 8123},
         KeepCase{
             "NetworkDisk", "/6203",
             R"({"port": 1, "type": 10, "address": "10.0.0.5", "password": )" + kPlaceholder + "}",

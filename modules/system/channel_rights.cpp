@@ -3,6 +3,7 @@
 // on channel 0 and is checked for it), arrays by their first 64 elements, the query as a number.
 #include "modules/system/channel_rights.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -6,6 +6,8 @@
 #include "modules/alarm/alarm_fields.h"
 #include "modules/module_decl.h"
 
+namespace nvr::alarm {
+
 #define ALARM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     REQUEST("/6020", on_get_alarm_outputs, Get, Event, kNoFields,                                 \
             "JSON array of the recorder's alarm outputs")                                         \
@@ -65,3 +67,5 @@ inline constexpr ModuleLink kAlarmLink{on_alarm_ipc_callback};
 
 // 0 when the "alarm" object of "/6062" or "/6064" passes its checks.
 int check_alarm_input(json_object* alarm);
+
+}  // namespace nvr::alarm

@@ -10,6 +10,8 @@
 #include "core/messages/camera_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::camera {
+
 namespace camera_fields {
 
 inline constexpr int kLastProtocol = 7;
@@ -232,3 +234,5 @@ inline constexpr std::array kTransport{
 };
 
 }  // namespace camera_fields
+
+}  // namespace nvr::camera

@@ -9,6 +9,8 @@
 #include "modules/status/status_module.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::status {
+
 namespace {
 
 // The channels a page lists: "max_cameras", within the recorder's 64.
@@ -376,3 +378,5 @@ int on_get_group_status(char* text) {
     answer_json(answer.get());
     return 0;
 }
+
+}  // namespace nvr::status

@@ -28,6 +28,8 @@
 #include "modules/system/channel_rights.h"
 #include "modules/system/sessions.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr std::array<std::pair<Access, int32_t user_record::*>, 10> kRemoteRights{{
@@ -167,3 +169,5 @@ bool session_has_right(const RequestSession& session, Access access) {
         return true;
     return session.from_link() ? link_session_has(access) : user_has(session.user, access);
 }
+
+}  // namespace nvr::system

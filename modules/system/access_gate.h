@@ -4,8 +4,12 @@
 #include "modules/module_decl.h"
 #include "modules/system/sessions.h"
 
+namespace nvr::system {
+
 // The user type of an administrator, who has every right on every channel.
 inline constexpr int kAdministratorType = 0;
 
 // True when the session's user has the right a request declares.
 bool session_has_right(const RequestSession& session, Access access);
+
+}  // namespace nvr::system

@@ -14,6 +14,8 @@
 #include "core/json_util.h"
 #include "modules/system/access_gate.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr int kChannelsPerWord = 32;
@@ -162,3 +164,5 @@ bool session_may_name(const RequestSession& session, const RequestInfo& info, co
         return true;
     return !named.beyond && (named.channels & ~*allowed) == 0;
 }
+
+}  // namespace nvr::system

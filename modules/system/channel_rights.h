@@ -10,6 +10,8 @@
 #include "modules/module_decl.h"
 #include "modules/system/sessions.h"
 
+namespace nvr::system {
+
 // The channels a request text names at its declared place.
 struct NamedChannels {
     bool readable = true;   // false: the text names none the way its handler reads it
@@ -26,3 +28,5 @@ std::optional<uint64_t> session_channels(const RequestSession& session, Access r
 // True when the request names no channel outside the session's set for its right (a text whose
 // channels cannot be read is left to its handler, which refuses it).
 bool session_may_name(const RequestSession& session, const RequestInfo& info, const char* text);
+
+}  // namespace nvr::system

@@ -31,6 +31,28 @@ bool equals_ignoring_case(const char* a, const char* b) {
     return strcasecmp(a, b) == 0;
 }
 
+// Answers a refused request with the verdict's status and an empty body; true when admitted.
+bool answer_verdict(GateVerdict verdict) {
+    switch (verdict) {
+        case GateVerdict::Admit:
+            return true;
+        case GateVerdict::NoSession:
+            cgiHeaderStatus(401, "Unauthorized");
+            return false;
+        case GateVerdict::NoRight:
+            cgiHeaderStatus(403, "Forbidden");
+            return false;
+    }
+    return false;
+}
+
+// Dispatches the built request text once the second check admits it (the channels it names).
+int dispatch_admitted(const char* id, char* text) {
+    if (!answer_verdict(cgi_check_request_text(id, text)))
+        return -1;
+    return DispatchWebReq(id, text);
+}
+
 }  // namespace
 
 int cgiDealGet() {
@@ -43,7 +65,7 @@ int cgiDealGet() {
     // decoded.
     char text[kQuerySize];
     strrpl(text, sizeof text, query, "%22", "\"");
-    return DispatchWebReq(id, text);
+    return dispatch_admitted(id, text);
 }
 
 int cgiDealPost() {
@@ -65,7 +87,7 @@ int cgiDealPost() {
         if (room <= 1 || !std::fgets(body + len, static_cast<int>(room), cgiIn))
             break;
     }
-    return DispatchWebReq(id, body);
+    return dispatch_admitted(id, body);
 }
 
 namespace {
@@ -144,7 +166,7 @@ int cgiDealUpload() {
         cgi_refuse_request("file: an uploaded file with a name required");
         return -1;
     }
-    int result = DispatchWebReq(id, text);
+    int result = dispatch_admitted(id, text);
     // The contract of every handler that receives an upload: the file at the path it received
     // is deleted as soon as it returns (while it is still that file). A handler that keeps the
     // upload moves it elsewhere (rename, or a hard link under another name) or copies it; one
@@ -197,17 +219,7 @@ bool request_admitted() {
         cgi_answer_error(405, "Method Not Allowed", reason, allow_header);
         return false;
     }
-    switch (cgi_check_request(cgiPathInfo)) {
-        case GateVerdict::Admit:
-            return true;
-        case GateVerdict::NoSession:
-            cgiHeaderStatus(401, "Unauthorized");
-            return false;
-        case GateVerdict::NoRight:
-            cgiHeaderStatus(403, "Forbidden");
-            return false;
-    }
-    return false;
+    return answer_verdict(cgi_check_request(cgiPathInfo));
 }
 
 }  // namespace

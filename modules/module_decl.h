@@ -22,7 +22,8 @@
 //   id        the request id, "/" and at most six characters
 //   handler   int handler(char* text), declared by the list
 //   method    Get, Post (JSON or form body), Upload (multipart) or Any
-//   access    the right a caller needs (Open: none; see Access)
+//   access    the right a caller needs (Open: none; see Access), and where the request names
+//             its channels, for the rights held per channel (see RequestAccess)
 //   fields    the request's field table (kNoFields when it has none)
 //   answer    what the answer is, for the API reference
 //   messages  the declared daemon messages the handler may send, op_log_msg included
@@ -71,6 +72,75 @@ enum class Access {
     Admin,
 };
 
+// Where a request names the channels it acts on. The rights LiveView, Playback and Retrieve hold
+// for a set of channels only (the user record's "remoteliveview" text for live view and PTZ,
+// "remoteplayback" for playback and download): after the request text is built, every channel
+// it names must be in the set, or it is answered "Status: 403" as a request without the right
+// (modules/system/channel_rights.cpp). A row declares the place in its access column:
+//   LiveView.channel_field("chnid")           an integer member (absent: 0, unless required)
+//   Playback.channel_array("chnid")           an array of channels (its first 64 elements)
+//   LiveView.channel_selection("channelMask") a selection text, "1" at n for channel n
+//   Playback.channel_mask("chnMask")          a 64-bit mask, bit n for channel n
+//   Playback.channel_mask_words("mask", 8)    "mask0".."mask7": 32 channels a word, low first
+//   LiveView.channel_in_query()               the request text is the channel ("/3002?5")
+// A text whose channels cannot be read (not JSON, a required member absent, no number) is left
+// to the handler, which refuses it.
+enum class ChannelForm { None, Field, Array, Selection, Mask, MaskWords, Query };
+
+struct ChannelPlace {
+    ChannelForm form = ChannelForm::None;
+    const char* key = nullptr;  // the member (the words' common prefix for MaskWords)
+    int words = 0;              // MaskWords: how many members, numbered from 0
+};
+
+// A row's access column: the right and, for a request that names channels, where they are.
+struct RequestAccess {
+    Access right;
+    ChannelPlace channels{};
+
+    constexpr RequestAccess channel_field(const char* key) const {
+        return with({ChannelForm::Field, key});
+    }
+    constexpr RequestAccess channel_array(const char* key) const {
+        return with({ChannelForm::Array, key});
+    }
+    constexpr RequestAccess channel_selection(const char* key) const {
+        return with({ChannelForm::Selection, key});
+    }
+    constexpr RequestAccess channel_mask(const char* key) const {
+        return with({ChannelForm::Mask, key});
+    }
+    constexpr RequestAccess channel_mask_words(const char* prefix, int words) const {
+        return with({ChannelForm::MaskWords, prefix, words});
+    }
+    constexpr RequestAccess channel_in_query() const { return with({ChannelForm::Query}); }
+
+  private:
+    constexpr RequestAccess with(ChannelPlace place) const {
+        // Only the rights held per channel have a place to check.
+        if (right != Access::LiveView && right != Access::Playback && right != Access::Retrieve)
+            throw "channels are checked for LiveView, Playback and Retrieve only";
+        return RequestAccess{right, place};
+    }
+};
+
+// The names a module list's access column uses (the list writes LiveView, not Access::LiveView).
+namespace request_access {
+inline constexpr RequestAccess Open{Access::Open};
+inline constexpr RequestAccess SignedIn{Access::SignedIn};
+inline constexpr RequestAccess LiveView{Access::LiveView};
+inline constexpr RequestAccess Playback{Access::Playback};
+inline constexpr RequestAccess Retrieve{Access::Retrieve};
+inline constexpr RequestAccess SmartAnalysis{Access::SmartAnalysis};
+inline constexpr RequestAccess Event{Access::Event};
+inline constexpr RequestAccess Camera{Access::Camera};
+inline constexpr RequestAccess Storage{Access::Storage};
+inline constexpr RequestAccess Settings{Access::Settings};
+inline constexpr RequestAccess Status{Access::Status};
+inline constexpr RequestAccess Shutdown{Access::Shutdown};
+inline constexpr RequestAccess Admin{Access::Admin};
+}  // namespace request_access
+
 struct RequestInfo {
     const char* id;
     const char* handler;
@@ -81,6 +151,7 @@ struct RequestInfo {
     std::span<const int> messages;
     std::span<const JsonField> answer_fields{};  // a relay's answer table
     const char* error_answer = nullptr;          // a relay's error answer
+    ChannelPlace channels{};                     // where the request names its channels
 };
 
 // What the answer is, for the API reference: the answer text, or a relay's answer members and
@@ -133,23 +204,27 @@ constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
     RequestInfo{id,                                                    \
                 #handler,                                              \
                 RequestMethod::method,                                 \
-                Access::access,                                        \
+                (::request_access::access).right,                      \
                 fields,                                                \
                 answer,                                                \
-                std::span<const int>(kMessageTypes<__VA_ARGS__>)},
+                std::span<const int>(kMessageTypes<__VA_ARGS__>),      \
+                {},                                                    \
+                nullptr,                                               \
+                (::request_access::access).channels},
 #define NVR_REPLY_ROWS(message, callback) \
     reply_row<message>(callback), second_reply_row<message>(callback),
 
-#define NVR_RELAY_INFO_ROW(id, handler, access, message, fields, answer, error)        \
-    RequestInfo{id,                                                                    \
-                #handler,                                                              \
-                relay_takes_object(fields) ? RequestMethod::Post : RequestMethod::Any, \
-                Access::access,                                                        \
-                relay_fields(fields),                                                  \
-                relay_answer_description(answer),                                      \
-                std::span<const int>(kMessageTypes<message>),                          \
-                relay_answer_fields(answer),                                           \
-                relay_error_text_of<message>(RelayError::error, relay_takes_object(fields))},
+#define NVR_RELAY_INFO_ROW(id, handler, access, message, fields, answer, error)              \
+    RequestInfo{id,                                                                          \
+                #handler,                                                                    \
+                relay_takes_object(fields) ? RequestMethod::Post : RequestMethod::Any,       \
+                (::request_access::access).right,                                            \
+                relay_fields(fields),                                                        \
+                relay_answer_description(answer),                                            \
+                std::span<const int>(kMessageTypes<message>),                                \
+                relay_answer_fields(answer),                                                 \
+                relay_error_text_of<message>(RelayError::error, relay_takes_object(fields)), \
+                (::request_access::access).channels},
 #define NVR_RELAY_REPLY_ROWS(id, handler, access, message, fields, answer, error) \
     relay_reply_row<message, &answer, RelayError::error>(),                       \
         relay_second_reply_row<message, &answer, RelayError::error>(),

@@ -29,14 +29,16 @@ using play_times_reply = reply_form<playback_time_msg, 8116, session_time>;
 
 #define STREAM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     REQUEST(                                                                                       \
-        "/4000", on_search_playback, Post, Playback, stream_fields::kSearchRequest,                \
+        "/4000", on_search_playback, Post, Playback.channel_field("channelId"),                    \
+        stream_fields::kSearchRequest,                                                             \
         "JSON: {\"status\": \"OK\", \"camId\", \"sectionNum\", \"sid\", \"section\": "             \
         "[{\"startTime\", \"endTime\", \"recordType\", \"lock\"}]} or {\"status\": \"NO "          \
         "MATCHES\"}; a minute map of the day: {\"status\", \"camId\", \"sectionNum\", "            \
         "\"section\": [{\"startTime\", \"endTime\", \"recordType\"}]}; {status:\"CGI ERROR\"} "    \
         "when the daemon does not answer; no answer for a bad request",                            \
         close_playback_msg, stop_session_stream_msg, search_playback_msg)                          \
-    REQUEST("/4001", on_start_playback, Post, Playback, stream_fields::kStartRequest,              \
+    REQUEST("/4001", on_start_playback, Post, Playback.channel_field("channelId"),                 \
+            stream_fields::kStartRequest,                                                          \
             "JSON: {\"sessionId\", \"sourcePath\", \"port\", \"status\": \"OK\", "                 \
             "\"realPlayTime\", \"external_port\", \"external_http_port\", \"ddns_port\", "         \
             "\"ddns_http_port\"}; {status:\"CGI ERROR\"} when the start fails or the daemon does " \
@@ -60,39 +62,43 @@ using play_times_reply = reply_form<playback_time_msg, 8116, session_time>;
             "OK; no answer for a bad request", fast_playback_msg)                                  \
     REQUEST("/4008", on_slowforward_playback, Post, Playback, stream_fields::kSlowRequest,         \
             "OK; no answer for a bad request", slow_playback_msg)                                  \
-    REQUEST("/4009", on_jump_playback, Post, Playback, stream_fields::kJumpRequest,                \
+    REQUEST("/4009", on_jump_playback, Post, Playback.channel_array("chnid"),                      \
+            stream_fields::kJumpRequest,                                                           \
             "JSON: {\"status\": \"OK\" or \"ERROR\"}, {\"status\": \"OK\", \"realJumpTime\"} or "  \
             "{\"status\": \"OK\", \"JumpTime\": [{\"realJumpTime\", \"sid\"}]}; "                  \
             "{status:\"CGI ERROR\"} for no session or no answer; no answer for a bad request",     \
             jump_playback_msg)                                                                     \
-    REQUEST("/4010", on_start_live, Post, LiveView, stream_fields::kLiveRequest,                   \
+    REQUEST("/4010", on_start_live, Post, LiveView.channel_field("id"),                            \
+            stream_fields::kLiveRequest,                                                           \
             "JSON: {\"status\": \"OK\", \"port\", \"direct\", \"rtspAddr\", \"resPath\"} or "      \
             "{\"status\": \"ERROR\"}; {status:\"CGI ERROR\"} when the daemon does not answer; "    \
             "no answer for a bad request",                                                         \
             start_live_msg, op_log_msg)                                                            \
-    REQUEST("/4011", on_stop_live, Post, LiveView, stream_fields::kLiveRequest,                    \
-            "OK; no answer for a bad request", stop_live_msg)                                      \
-    RELAY("/3000", on_get_live_image, LiveView, get_live_image_msg, stream_fields::kImageRequest,  \
-          stream_fields::kLiveImageAnswer, Json)                                                   \
-    REQUEST("/3001", on_set_live_image, Post, LiveView, stream_fields::kSetImageRequest,           \
-            "OK; no answer for a bad request", set_live_image_msg, op_log_msg)                     \
-    REQUEST("/3002", on_reset_live_image, Get, LiveView, kNoFields,                                \
+    REQUEST("/4011", on_stop_live, Post, LiveView.channel_field("id"),                             \
+            stream_fields::kLiveRequest, "OK; no answer for a bad request", stop_live_msg)         \
+    RELAY("/3000", on_get_live_image, LiveView.channel_field("chnid"), get_live_image_msg,         \
+          stream_fields::kImageRequest, stream_fields::kLiveImageAnswer, Json)                     \
+    REQUEST("/3001", on_set_live_image, Post, LiveView.channel_field("id"),                        \
+            stream_fields::kSetImageRequest, "OK; no answer for a bad request",                    \
+            set_live_image_msg, op_log_msg)                                                        \
+    REQUEST("/3002", on_reset_live_image, Get, LiveView.channel_in_query(), kNoFields,             \
             "the text is a channel 0..63. JSON: {\"ChannelId\", \"Brightness\": 128, "             \
             "\"Contrast\": 128, \"Saturation\": 128, \"Sharpness\": 128, \"NoiseReduction\": "     \
             "128}; no answer for another channel",                                                 \
             set_live_image_msg)                                                                    \
     REQUEST("/4012", on_stop_all_live, Any, LiveView, kNoFields, "OK", stop_all_live_msg)          \
-    REQUEST("/4013", on_download_playback, Post, Retrieve, stream_fields::kDownloadRequest,        \
+    REQUEST("/4013", on_download_playback, Post, Retrieve.channel_field("id"),                     \
+            stream_fields::kDownloadRequest,                                                       \
             "an AVI attachment (\"32DDD<start>-<end>_5.avi\" for channel 5), or BUSY NOW while "   \
             "a download runs; no answer for a bad request",                                        \
             op_log_msg, download_playback_msg)                                                     \
-    REQUEST("/4014", on_log_stream_op1, Get, LiveView, kNoFields,                                  \
+    REQUEST("/4014", on_log_stream_op1, Get, LiveView.channel_in_query(), kNoFields,               \
             "the text is a channel 0..63. OK; no answer for another channel", op_log_msg)          \
-    REQUEST("/4015", on_stream_channel_check, Get, LiveView, kNoFields,                            \
+    REQUEST("/4015", on_stream_channel_check, Get, LiveView.channel_in_query(), kNoFields,         \
             "the text is a channel 0..63. OK; no answer for another channel")                      \
-    REQUEST("/4016", on_stream_channel_check2, Get, LiveView, kNoFields,                           \
+    REQUEST("/4016", on_stream_channel_check2, Get, LiveView.channel_in_query(), kNoFields,        \
             "the text is a channel 0..63. OK; no answer for another channel")                      \
-    REQUEST("/4017", on_log_stream_op2, Get, LiveView, kNoFields,                                  \
+    REQUEST("/4017", on_log_stream_op2, Get, LiveView.channel_in_query(), kNoFields,               \
             "the text is a channel 0..63. OK; no answer for another channel", op_log_msg)          \
     REQUEST("/4018", on_get_rtsp_addr, Any, LiveView, kNoFields,                                   \
             "JSON: {\"rtspaddr\": [{\"ipc\": {\"main\", \"sub\"}, \"nvr\": {ports, accounts and "  \
@@ -101,8 +107,9 @@ using play_times_reply = reply_form<playback_time_msg, 8116, session_time>;
     REQUEST("/4019", on_check_download_idle, Post, Retrieve, kNoFields,                            \
             "text/plain JSON: {\"isOK\": 1} when no download runs, else {\"isOK\": 0}; no "        \
             "answer for bad JSON")                                                                 \
-    REQUEST("/4020", on_start_playback_by_mask, Post, Playback, stream_fields::kMaskStartRequest,  \
-            "as \"/4001\"", start_playback_by_mask_msg, playback_stream_msg, op_log_msg)           \
+    REQUEST("/4020", on_start_playback_by_mask, Post, Playback.channel_mask_words("mask", 8),      \
+            stream_fields::kMaskStartRequest, "as \"/4001\"", start_playback_by_mask_msg,          \
+            playback_stream_msg, op_log_msg)                                                       \
     REQUEST("/3003", on_step_playback_batch, Post, Playback, stream_fields::kBatchStepRequest,     \
             "OK; no answer for bad JSON", step_playback_batch_msg)                                 \
     REQUEST("/4022", on_set_speed_playback, Post, Playback, stream_fields::kSpeedRequest,          \
@@ -113,12 +120,12 @@ using play_times_reply = reply_form<playback_time_msg, 8116, session_time>;
             "JSON: {\"upnp_extern_port\", \"ddns_extern_port\"}; nothing for an empty reply; "     \
             "{status:\"CGI ERROR\"} when the daemon does not answer",                              \
             extern_ports_msg)                                                                      \
-    REQUEST("/4024", on_log_live_view, Get, LiveView, kNoFields,                                   \
+    REQUEST("/4024", on_log_live_view, Get, LiveView.channel_in_query(), kNoFields,                \
             "the text is a channel 0..63. OK; no answer for another channel", op_log_msg)          \
     REQUEST("/4027", on_cancel_download, Any, Retrieve, kNoFields, "OK", cancel_download_msg)      \
-    RELAY("/4025", on_set_transcoding, Playback, set_transcoding_msg,                              \
+    RELAY("/4025", on_set_transcoding, Playback.channel_field("ch"), set_transcoding_msg,          \
           stream_fields::kTranscodingRequest, stream_fields::kTranscodingSetAnswer, Json)          \
-    RELAY("/4026", on_get_transcoding_state, Playback, transcoding_state_msg,                      \
+    RELAY("/4026", on_get_transcoding_state, Playback.channel_field("ch"), transcoding_state_msg,  \
           stream_fields::kTranscodingStateRequest, stream_fields::kTranscodingAnswer, Json)        \
     RELAY("/3004", on_get_stream_busy, LiveView, stream_busy_msg, kNoFields,                       \
           stream_fields::kStreamBusyAnswer, Json)                                                  \

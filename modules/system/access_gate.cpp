@@ -5,9 +5,11 @@
 // Rights: Open needs nothing; SignedIn a valid session; LiveView ... Shutdown the user record's
 // remote right of that name ("remoteLiveView" ... "remoteShutdown"); Admin a user of type 0.
 // An administrator has every right. A session opened by an e-mail link (a temporary viewer)
-// has SignedIn, LiveView and Playback. A request for anything but an Open id that a page of
-// another site sent (its Origin, or its Referer where it has no Origin, names another host than
-// HTTP_HOST) is refused as one without the right, whatever its session.
+// has SignedIn, LiveView and Playback. LiveView, Playback and Retrieve hold for the channels of
+// the user's record only: once the request text is built, a second check refuses a request that
+// names a channel outside them (channel_rights.cpp). A request for anything but an Open id that a
+// page of another site sent (its Origin, or its Referer where it has no Origin, names another host
+// than HTTP_HOST) is refused as one without the right, whatever its session.
 #include "modules/system/access_gate.h"
 
 #include <strings.h>
@@ -15,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,13 +25,12 @@
 #include "frontend/cgic.h"
 #include "frontend/request_gate.h"
 #include "modules/module_tables.h"
+#include "modules/system/channel_rights.h"
 #include "modules/system/sessions.h"
 
 namespace nvr::system {
 
 namespace {
-
-constexpr int kAdministratorType = 0;
 
 constexpr std::array<std::pair<Access, int32_t user_record::*>, 10> kRemoteRights{{
     {Access::LiveView, &user_record::remote_live_view},
@@ -119,7 +121,12 @@ bool sent_from_another_site() {
     return site[0] != '\0' && !names_this_host(site, cgiServerAddr);
 }
 
+// The session the first check admitted the request with (none when the id is open or the check
+// is off): the second check reads the channels its user may name.
+std::optional<RequestSession> g_admitted_session;
+
 GateVerdict check_request(const char* id) {
+    g_admitted_session.reset();
     const RequestInfo* info = find_request_info(id);
     // A registered id without a declared right is treated as one for administrators.
     const Access access = info ? info->access : Access::Admin;
@@ -136,11 +143,23 @@ GateVerdict check_request(const char* id) {
     if (!session_has_right(*session, access))
         return GateVerdict::NoRight;
     cgi_set_session_user(session->session.user);
+    g_admitted_session = std::move(session);
     return GateVerdict::Admit;
+}
+
+// The second check, on the built request text: every channel it names is in the set of the
+// admitting session's user for the id's right.
+GateVerdict check_request_text(const char* id, const char* text) {
+    const RequestInfo* info = find_request_info(id);
+    if (!info || !g_admitted_session)
+        return GateVerdict::Admit;
+    return session_may_name(*g_admitted_session, *info, text) ? GateVerdict::Admit
+                                                              : GateVerdict::NoRight;
 }
 
 __attribute__((constructor)) void install_request_check() {
     cgi_install_request_gate(check_request);
+    cgi_install_request_text_gate(check_request_text);
 }
 
 }  // namespace

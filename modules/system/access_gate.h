@@ -6,6 +6,9 @@
 
 namespace nvr::system {
 
+// The user type of an administrator, who has every right on every channel.
+inline constexpr int kAdministratorType = 0;
+
 // True when the session's user has the right a request declares.
 bool session_has_right(const RequestSession& session, Access access);
 

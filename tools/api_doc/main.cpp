@@ -104,7 +104,7 @@ void write_requests(std::ostream& out) {
                 messages += (messages.empty() ? "" : ", ") + message_text(type);
             }
             out << "| \"" << info.id << "\" | `" << info.handler << "` | "
-                << method_name(info.method) << " | " << access_name(info.access) << " | "
+                << method_name(info.method) << " | " << right_text(info) << " | "
                 << cell(fields.empty() ? "-" : fields) << " | " << cell(request_answer_text(info))
                 << " | " << (messages.empty() ? "-" : messages) << " |\n";
         }
@@ -153,7 +153,11 @@ std::string reference() {
         << "\" in its place (\"\" when none is stored), and a request that sends that text "
            "back keeps the stored secret. Ids other than \"open\" ones sent by a page of "
            "another site (Origin, or Referer without one, naming another host than the "
-           "request's) are answered \"Status: 403\".\n\n";
+           "request's) are answered \"Status: 403\". Live view (PTZ included), playback and "
+           "retrieve hold for the channels of the user record's \"remoteliveview\" (live "
+           "view) and \"remoteplayback\" (playback, retrieve) texts: a request that names "
+           "another channel where its right column says is answered \"Status: 403\" as well "
+           "(administrators have every channel).\n\n";
     write_requests(out);
     write_messages(out);
     return out.str();

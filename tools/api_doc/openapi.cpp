@@ -155,7 +155,9 @@ json_object* error_responses() {
                      {"content", error_reference()}})},
          {"NoSession", object_of({{"description", text("no valid session (empty body)")}})},
          {"NoRight",
-          object_of({{"description", text("the session's user lacks the right (empty body)")}})},
+          object_of({{"description", text("the session's user lacks the right, or names a "
+                                          "channel outside the user's set for it "
+                                          "(x-right-channels) (empty body)")}})},
          {"UnknownId",
           object_of({{"description", text("unknown request id")}, {"content", error_reference()}})},
          {"WrongMethod", object_of({{"description", text("a method the id does not take")},
@@ -207,6 +209,10 @@ json_object* operation(const ModuleDecl& module, const RequestInfo& info, const 
                                  {"tags", array_of({text(module.name)})},
                                  {"x-right", text(access_name(info.access))},
                                  {"x-daemon-messages", message_list(info)}});
+    if (info.channels.form != ChannelForm::None)
+        add(op, "x-right-channels",
+            object_of({{"place", text(channel_place_text(info))},
+                       {"set", text(channel_set_name(info.access))}}));
     if (info.access == Access::Open)
         add(op, "security", json_object_new_array());
     if (std::strcmp(verb, "get") == 0) {
@@ -307,6 +313,41 @@ const char* method_name(RequestMethod method) {
             return "any";
     }
     return "";
+}
+
+const char* channel_set_name(Access access) {
+    return access == Access::LiveView ? "remoteliveview" : "remoteplayback";
+}
+
+std::string channel_place_text(const RequestInfo& info) {
+    const ChannelPlace& place = info.channels;
+    const std::string key = place.key ? place.key : "";
+    switch (place.form) {
+        case ChannelForm::None:
+            return "";
+        case ChannelForm::Field:
+            return "the channel in \"" + key + "\"";
+        case ChannelForm::Array:
+            return "the channels of the array \"" + key + "\"";
+        case ChannelForm::Selection:
+            return "the channels of the selection text \"" + key + "\"";
+        case ChannelForm::Mask:
+            return "the channels of the mask \"" + key + "\"";
+        case ChannelForm::MaskWords:
+            return "the channels of the masks \"" + key + "0\"..\"" + key +
+                   std::to_string(place.words - 1) + "\" (32 channels a word, from channel 0)";
+        case ChannelForm::Query:
+            return "the channel the text is";
+    }
+    return "";
+}
+
+std::string right_text(const RequestInfo& info) {
+    std::string text = access_name(info.access);
+    if (info.channels.form != ChannelForm::None)
+        text +=
+            ", for " + channel_place_text(info) + " (in \"" + channel_set_name(info.access) + "\")";
+    return text;
 }
 
 const char* access_name(Access access) {

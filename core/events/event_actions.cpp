@@ -168,10 +168,6 @@ int save_ptz_moves(txn& t, const EventSource& source, json_object* dialog) {
     return t.write(*lists, nullptr, list_key, &list) == 0 ? 1 : -1;
 }
 
-bool has_part(const EventSource& source, ActionPart part) {
-    return source.family->kinds[static_cast<std::size_t>(part)] != nullptr;
-}
-
 int save_parameters(txn& t, const EventSource& source, json_object* dialog, bool with_http) {
     auto white = std::make_unique<std::array<whiteled_params_record, 64>>();
     if (has_part(source, ActionPart::WhiteParams) &&

@@ -22,3 +22,11 @@ bool on_cgi_common_json_cb(int count, void* payload);
 bool on_cgi_common_text_cb(void* unused, int status, const char* data);
 bool on_cgi_common_result_cb(int count, void* payload);
 bool on_cgi_common_reply_text_cb(int size, void* payload);
+
+// A module's list declares the callbacks of its REPLY rows in the module's namespace; a module
+// that answers a reply by one of the common callbacks above defines the module's own name for it
+// with this line (in its namespace, in one of its .cpp files).
+#define NVR_COMMON_CALLBACK(name)         \
+    bool name(int count, void* payload) { \
+        return ::name(count, payload);    \
+    }

@@ -9,8 +9,8 @@
 //       RELAY("/7070", on_ip_conflict, Settings, ip_conflict_msg, kConflictRequest,
 //             kConflictAnswer, Text)
 //       REPLY(set_time_msg, on_set_systime_cb)
-//   NVR_DECLARE_MODULE(NETWORK_MODULE)                      // in the header: the declarations
-//   NVR_DEFINE_MODULE(network, NETWORK_MODULE, on_network_ipc_callback)  // in the module .cpp
+//   NVR_DECLARE_MODULE(NETWORK_MODULE)    // in the header, in namespace nvr::network
+//   NVR_DEFINE_MODULE(network, NETWORK_MODULE, on_network_ipc_callback)  // the .cpp, file scope
 //
 // RELAY(id, handler, access, message, request fields, answer, error answer): a request that is
 // relayed to the daemon as it is (core/relay.h). The list makes its handler and its reply
@@ -166,25 +166,27 @@ constexpr std::span<const Row> without_end_row(const Row (&rows)[N]) {
 #define NVR_DECLARE_MODULE(LIST) \
     LIST(NVR_HANDLER_DECLARATION, NVR_CALLBACK_DECLARATION, NVR_HANDLER_DECLARATION)
 
-// Defines the module's tables, its relays' handlers, its reply dispatcher and
-// `const ModuleDecl& <name>_module()`.
-#define NVR_DEFINE_MODULE(name, LIST, dispatcher)                                                \
-    namespace {                                                                                  \
-    constexpr ModuleLink kRelayLink{dispatcher};                                                 \
-    constexpr WebReq k_##name##_requests[] = {LIST(NVR_WEBREQ_ROW, NVR_SKIP_ROW, NVR_WEBREQ_ROW) \
-                                                  WebReq{}};                                     \
-    constexpr RequestInfo k_##name##_infos[] = {                                                 \
-        LIST(NVR_INFO_ROW, NVR_SKIP_ROW, NVR_RELAY_INFO_ROW) RequestInfo{}};                     \
-    constexpr ReplyRow k_##name##_replies[] = {                                                  \
-        LIST(NVR_SKIP_ROW, NVR_REPLY_ROWS, NVR_RELAY_REPLY_ROWS) ReplyRow{}};                    \
-    }                                                                                            \
-    LIST(NVR_SKIP_ROW, NVR_SKIP_ROW, NVR_RELAY_HANDLER)                                          \
-    void dispatcher(void*, qv_msg_header* header, void* payload) {                               \
-        dispatch_reply(without_end_row(k_##name##_replies), header, payload);                    \
-    }                                                                                            \
-    const ModuleDecl& name##_module() {                                                          \
-        static constexpr ModuleDecl decl{#name, without_end_row(k_##name##_requests),            \
-                                         without_end_row(k_##name##_infos),                      \
-                                         without_end_row(k_##name##_replies), dispatcher};       \
-        return decl;                                                                             \
+// Defines, at file scope, the module's tables, its relays' handlers and its reply dispatcher in
+// the module's namespace `nvr::<name>` (where its handlers live), and `const ModuleDecl&
+// <name>_module()`.
+#define NVR_DEFINE_MODULE(name, LIST, dispatcher)                                                  \
+    namespace nvr::name {                                                                          \
+    namespace {                                                                                    \
+    constexpr ModuleLink kRelayLink{dispatcher};                                                   \
+    constexpr WebReq k_requests[] = {LIST(NVR_WEBREQ_ROW, NVR_SKIP_ROW, NVR_WEBREQ_ROW) WebReq{}}; \
+    constexpr RequestInfo k_infos[] = {LIST(NVR_INFO_ROW, NVR_SKIP_ROW, NVR_RELAY_INFO_ROW)        \
+                                           RequestInfo{}};                                         \
+    constexpr ReplyRow k_replies[] = {LIST(NVR_SKIP_ROW, NVR_REPLY_ROWS, NVR_RELAY_REPLY_ROWS)     \
+                                          ReplyRow{}};                                             \
+    }                                                                                              \
+    LIST(NVR_SKIP_ROW, NVR_SKIP_ROW, NVR_RELAY_HANDLER)                                            \
+    void dispatcher(void*, qv_msg_header* header, void* payload) {                                 \
+        dispatch_reply(without_end_row(k_replies), header, payload);                               \
+    }                                                                                              \
+    }                                                                                              \
+    const ModuleDecl& name##_module() {                                                            \
+        static constexpr ModuleDecl decl{                                                          \
+            #name, without_end_row(nvr::name::k_requests), without_end_row(nvr::name::k_infos),    \
+            without_end_row(nvr::name::k_replies), nvr::name::dispatcher};                         \
+        return decl;                                                                               \
     }

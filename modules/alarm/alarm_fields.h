@@ -12,6 +12,8 @@
 #include "core/messages/alarm_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::alarm {
+
 namespace alarm_fields {
 
 // ---- Recorder alarm outputs ------------------------------------------------------------------
@@ -267,3 +269,5 @@ inline constexpr std::array kCameraAlarmOutSwitch{
 };
 
 }  // namespace alarm_fields
+
+}  // namespace nvr::alarm

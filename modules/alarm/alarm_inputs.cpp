@@ -8,6 +8,8 @@
 #include "core/schedule_codec.h"
 #include "modules/alarm/alarm_module.h"
 
+namespace nvr::alarm {
+
 using namespace alarm_fields;
 using qvdb::txn;
 
@@ -234,3 +236,5 @@ int on_set_nvr_alarm_input(char* text) {
     kAlarmLink.tell(alarm_ins_changed_msg{targets | channel_bit(id)});
     return 0;
 }
+
+}  // namespace nvr::alarm

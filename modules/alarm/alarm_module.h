@@ -6,6 +6,8 @@
 #include "modules/alarm/alarm_fields.h"
 #include "modules/module_decl.h"
 
+namespace nvr::alarm {
+
 #define ALARM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     REQUEST("/6020", on_get_alarm_outputs, Get, Event, kNoFields,                                 \
             "JSON array of the recorder's alarm outputs")                                         \
@@ -62,3 +64,5 @@ NVR_DECLARE_MODULE(ALARM_MODULE)
 // The one reply dispatcher every handler of this module gives to the daemon link.
 void on_alarm_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kAlarmLink{on_alarm_ipc_callback};
+
+}  // namespace nvr::alarm

@@ -6,6 +6,8 @@
 
 #include "modules/alarm/alarm_module.h"
 
+namespace nvr::alarm {
+
 namespace {
 
 // {"nvr": [the recorder's names], "camera": [64 × [the names of camera contacts 0..K-1]]}.
@@ -62,3 +64,5 @@ int on_get_all_alarmin_names(char* text) {
                                   *cameras);
     return 0;
 }
+
+}  // namespace nvr::alarm

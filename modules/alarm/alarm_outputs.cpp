@@ -7,6 +7,8 @@
 #include "core/schedule_codec.h"
 #include "modules/alarm/alarm_module.h"
 
+namespace nvr::alarm {
+
 using namespace alarm_fields;
 using qvdb::txn;
 
@@ -126,3 +128,5 @@ int on_set_alarm_output_enable(char* text) {
     kAlarmLink.log_channel(LogOperation::SettingsChanged, LogArea::AlarmOutput, output->id);
     return 0;
 }
+
+}  // namespace nvr::alarm

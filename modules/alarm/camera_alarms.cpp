@@ -8,6 +8,8 @@
 #include "core/schedule_codec.h"
 #include "modules/alarm/alarm_module.h"
 
+namespace nvr::alarm {
+
 using namespace alarm_fields;
 using qvdb::txn;
 
@@ -351,3 +353,5 @@ int on_set_camera_alarm_output_state(char* text) {
     kAlarmLink.tell(camera_alarm_out_switch_msg{output->chnid, output->alarm_id, output->state});
     return 0;
 }
+
+}  // namespace nvr::alarm

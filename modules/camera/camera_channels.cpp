@@ -12,6 +12,8 @@
 #include "modules/camera/camera_module.h"
 #include "platform/qvfs/qvfs.h"
 
+namespace nvr::camera {
+
 namespace {
 
 using namespace camera_fields;
@@ -341,3 +343,5 @@ int on_set_camera_transport(char* text) {
     });
     return 0;
 }
+
+}  // namespace nvr::camera

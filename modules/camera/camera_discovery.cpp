@@ -10,6 +10,8 @@
 #include "modules/camera/camera_module.h"
 #include "platform/qvnet/qvnet.h"
 
+namespace nvr::camera {
+
 namespace {
 
 using namespace camera_fields;
@@ -183,3 +185,5 @@ int on_get_ipv6_support(char* text) {
     answer_text(std::to_string(net_is_haveipv6()).c_str());
     return 0;
 }
+
+}  // namespace nvr::camera

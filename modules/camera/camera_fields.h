@@ -11,6 +11,8 @@
 #include "core/messages/camera_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::camera {
+
 namespace camera_fields {
 
 inline constexpr int kLastProtocol = 7;
@@ -233,3 +235,5 @@ inline constexpr std::array kTransport{
 };
 
 }  // namespace camera_fields
+
+}  // namespace nvr::camera

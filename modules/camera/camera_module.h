@@ -9,6 +9,8 @@
 #include "modules/camera/camera_fields.h"
 #include "modules/module_decl.h"
 
+namespace nvr::camera {
+
 #define CAMERA_MODULE(REQUEST, REPLY, RELAY)                                                     \
     /* camera channels */                                                                        \
     REQUEST("/2001", on_get_camera_list, Get, SignedIn, kNoFields,                               \
@@ -68,3 +70,5 @@ int check_digital_channel(json_object* request, bool added);
 int check_camera_address(json_object* request);
 // "/2017": a channel and both credentials.
 int check_camera_login(json_object* request);
+
+}  // namespace nvr::camera

@@ -7,6 +7,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace cert_fields {
 
 // Every kind of certificate: the subject, cut to its fields (country 2 characters, password 15,
@@ -50,3 +52,5 @@ struct https_switch {
 inline constexpr std::array kHttpsSwitch{JSON_INT_FIELD(https_switch, enable, "httpsenable")};
 
 }  // namespace cert_fields
+
+}  // namespace nvr::network

@@ -22,6 +22,8 @@
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace {
 
 constexpr const char* kCertDir = "/mnt/nand/ssl";
@@ -237,3 +239,5 @@ int on_get_cert_req_info(char* text) {
     answer_json(answer.get());
     return 0;
 }
+
+}  // namespace nvr::network

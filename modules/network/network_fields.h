@@ -10,6 +10,8 @@
 #include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace network_fields {
 
 // 0 two separate interfaces, 1 their bond, 2 their bond with a primary interface.
@@ -181,3 +183,5 @@ inline constexpr std::array kDefaultRouteRequest{
     JSON_INT_FIELD(default_route_msg, default_route, "defaultRoute")};
 
 }  // namespace network_fields
+
+}  // namespace nvr::network

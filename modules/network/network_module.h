@@ -9,6 +9,8 @@
 #include "modules/network/remote_fields.h"
 #include "modules/network/time_fields.h"
 
+namespace nvr::network {
+
 #define NETWORK_MODULE(REQUEST, REPLY, RELAY)                                                      \
     /* time and NTP */                                                                             \
     REQUEST("/7000", on_get_time_info, Get, Settings, kNoFields,                                   \
@@ -147,3 +149,5 @@ int check_port_info(json_object* request);
 int check_pppoe_info(json_object* request);
 int check_ddns_info(json_object* request);
 int check_email_info(json_object* request);
+
+}  // namespace nvr::network

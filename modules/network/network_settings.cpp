@@ -15,6 +15,8 @@
 #include "platform/qvdb/qvdb.h"
 #include "platform/qvnet/net_addr.h"
 
+namespace nvr::network {
+
 namespace {
 
 using network_fields::InterfaceFields;
@@ -373,3 +375,5 @@ int on_cgi_set_multicast(char* text) {
 bool on_cgi_set_multicast_cb(int count, void* payload) {
     return answer_first_word_or_error("res", count, payload);
 }
+
+}  // namespace nvr::network

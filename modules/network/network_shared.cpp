@@ -6,6 +6,8 @@
 #include "platform/qvdb/qvdb.h"
 #include "platform/qvnet/port_use.h"
 
+namespace nvr::network {
+
 namespace {
 
 constexpr int32_t kFirstPoePort = 23001;
@@ -43,3 +45,5 @@ bool answer_first_word_or_error(const char* key, int count, void* payload) {
         cgi_error_to_webserver(kJsonResponse);
     return true;
 }
+
+}  // namespace nvr::network

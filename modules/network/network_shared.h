@@ -6,6 +6,8 @@
 
 #include "core/module_kit.h"
 
+namespace nvr::network {
+
 // Tells the daemon that a settings area changed ("network", "more", "pppoe"...).
 void tell_config_changed(const char* area);
 
@@ -21,3 +23,5 @@ void answer_json_int(const char* key, int32_t value);
 // A reply callback's answer {"<key>": first word of the reply}; the JSON error response for a
 // reply without a word. True (answered) either way.
 bool answer_first_word_or_error(const char* key, int count, void* payload);
+
+}  // namespace nvr::network

@@ -12,6 +12,8 @@
 #include "platform/p2p/p2p_client.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace {
 
 // Results of the connection test.
@@ -211,3 +213,5 @@ bool on_cgi_p2p_unbind_device_cb(int count, void* payload) {
     answer_json_int("res", 0);
     return true;
 }
+
+}  // namespace nvr::network

@@ -8,6 +8,8 @@
 #include "core/messages/network_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace remote_fields {
 
 // ---- PPPoE: "enable" must be 0 or 1 ------------------------------------------------------------
@@ -139,3 +141,5 @@ inline constexpr std::array kSnmpPorts{
 };
 
 }  // namespace remote_fields
+
+}  // namespace nvr::network

@@ -10,6 +10,8 @@
 #include "platform/qvdb/qvdb.h"
 #include "platform/qvnet/net_addr.h"
 
+namespace nvr::network {
+
 namespace {
 
 // Stores a settings record decoded from zero by the table (a password sent back as the
@@ -202,3 +204,5 @@ int on_set_snmp_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::network

@@ -7,6 +7,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 inline constexpr std::array kTimeFields{
     JSON_INT_FIELD(time_record, ntp_enable, "ntpEnable").required_in(0, 1),
     JSON_INT_FIELD(time_record, dst_enable, "dstEnable").required_in(0, 1),
@@ -17,3 +19,5 @@ inline constexpr std::array kTimeFields{
     JSON_INT_FIELD(time_record, sync_interval, "syncInterval").required_present(),
     JSON_INT_FIELD(time_record, sync_pc, "syncPc").required_present(),
 };
+
+}  // namespace nvr::network

@@ -8,6 +8,8 @@
 #include "modules/network/time_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::network {
+
 namespace {
 
 constexpr int kFailoverSuppressesManualTime = 2;
@@ -109,3 +111,5 @@ bool on_set_systime_cb(int count, void* payload) {
     kNetworkLink.tell(time_changed_msg{});
     return true;
 }
+
+}  // namespace nvr::network

@@ -4,6 +4,8 @@
 
 #include "modules/ptz/ptz_module.h"
 
+namespace nvr::ptz {
+
 using namespace ptz_fields;
 
 namespace {
@@ -156,3 +158,5 @@ int on_set_ptz_tour_clear(char* text) {
     log_ptz_change(tour->channel);
     return 0;
 }
+
+}  // namespace nvr::ptz

@@ -10,6 +10,8 @@
 #include "core/json_build.h"
 #include "modules/ptz/ptz_module.h"
 
+namespace nvr::ptz {
+
 using namespace ptz_fields;
 
 namespace {
@@ -244,3 +246,5 @@ int on_cgi_set_ptz_control(char* text) {
 bool on_cgi_set_ptz_control_cb(int count, void* payload) {
     return relay_reply<ptz_control_msg, &kResultAnswer, RelayError::JsonAlways>(count, payload);
 }
+
+}  // namespace nvr::ptz

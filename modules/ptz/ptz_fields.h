@@ -10,6 +10,8 @@
 #include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::ptz {
+
 namespace ptz_fields {
 
 constexpr int kLastChannel = 63;
@@ -236,3 +238,5 @@ inline constexpr std::array kTourClearRequest{
 };
 
 }  // namespace ptz_fields
+
+}  // namespace nvr::ptz

@@ -6,6 +6,8 @@
 #include "modules/module_decl.h"
 #include "modules/ptz/ptz_fields.h"
 
+namespace nvr::ptz {
+
 #define PTZ_MODULE(REQUEST, REPLY, RELAY)                                                          \
     REQUEST("/5000", on_send_ptz_cmd, Post, LiveView, ptz_fields::kCommandRequest,                 \
             "OK once the camera took the speed; CGI ERROR when the daemon does not answer; no "    \
@@ -76,3 +78,5 @@ void on_ptz_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kPtzLink{on_ptz_ipc_callback};
 
 int check_ptzport_info(json_object* request);
+
+}  // namespace nvr::ptz

@@ -5,6 +5,8 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
+namespace nvr::quick {
+
 #define QUICK_MODULE(REQUEST, REPLY, RELAY)
 
 NVR_DECLARE_MODULE(QUICK_MODULE)
@@ -12,3 +14,5 @@ NVR_DECLARE_MODULE(QUICK_MODULE)
 // The one reply dispatcher every handler of this module gives to the daemon link.
 void on_quick_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kQuickLink{on_quick_ipc_callback};
+
+}  // namespace nvr::quick

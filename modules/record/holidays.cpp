@@ -4,6 +4,8 @@
 
 #include "modules/record/record_module.h"
 
+namespace nvr::record {
+
 int check_holiday_info(json_object* request) {
     return json_check_fields(request, record_fields::kHoliday);
 }
@@ -38,3 +40,5 @@ int on_set_holiday_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::record

@@ -8,6 +8,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::record {
+
 namespace record_fields {
 
 inline constexpr int kLastRecordMode = 2;
@@ -127,3 +129,5 @@ inline constexpr std::array kRecordParamsRequest{
 };
 
 }  // namespace record_fields
+
+}  // namespace nvr::record

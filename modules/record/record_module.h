@@ -6,6 +6,8 @@
 #include "modules/module_decl.h"
 #include "modules/record/record_fields.h"
 
+namespace nvr::record {
+
 #define RECORD_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* holidays */                                                                                 \
     REQUEST("/6030", on_get_holiday_info, Get, Storage, kNoFields,                                 \
@@ -53,3 +55,5 @@ inline constexpr ModuleLink kRecordLink{on_record_ipc_callback};
 int check_holiday_info(json_object* request);
 int check_record_info(json_object* request);
 int check_record_param_info(json_object* request);
+
+}  // namespace nvr::record

@@ -10,6 +10,8 @@
 #include "core/schedule_codec.h"
 #include "modules/record/record_module.h"
 
+namespace nvr::record {
+
 namespace {
 
 json_object* day_json(const schedule_day& day) {
@@ -149,3 +151,5 @@ int on_set_record_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::record

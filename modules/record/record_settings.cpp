@@ -9,6 +9,8 @@
 #include "core/json_build.h"
 #include "modules/record/record_module.h"
 
+namespace nvr::record {
+
 namespace {
 
 using namespace record_fields;
@@ -242,3 +244,5 @@ bool on_get_record_streams_cb(int count, void* payload) {
     answer_json(answer.get());
     return true;
 }
+
+}  // namespace nvr::record

@@ -30,6 +30,8 @@
 #include "platform/devroot/device_root.h"
 #include "platform/qvnet/net_addr.h"
 
+namespace nvr::status {
+
 namespace {
 
 constexpr const char* kCapturePidFile = "/var/run/packet_capture.pid";
@@ -260,3 +262,5 @@ int on_download_packet_capture(char* text) {
         answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::status

@@ -6,6 +6,8 @@
 #include "core/json_fields.h"
 #include "core/messages/status_messages.h"
 
+namespace nvr::status {
+
 namespace status_fields {
 
 // "/8000": an interface, up to "mtu"; then "ip6mode" (a byte), then kInterfaceIpv6.
@@ -67,3 +69,5 @@ inline constexpr std::array kOnlineUser{
 };
 
 }  // namespace status_fields
+
+}  // namespace nvr::status

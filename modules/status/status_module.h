@@ -5,6 +5,8 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
+namespace nvr::status {
+
 #define STATUS_MODULE(REQUEST, REPLY, RELAY)                                                      \
     REQUEST("/8000", on_get_network_status, Get, Status, kNoFields,                               \
             "JSON {netif: [interface]} from the daemon; {status:\"CGI ERROR\"} when it does not " \
@@ -57,3 +59,5 @@ NVR_DECLARE_MODULE(STATUS_MODULE)
 // The one reply dispatcher every handler of this module gives to the daemon link.
 void on_status_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kStatusLink{on_status_ipc_callback};
+
+}  // namespace nvr::status

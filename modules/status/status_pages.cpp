@@ -10,6 +10,8 @@
 #include "modules/status/status_module.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::status {
+
 namespace {
 
 // The channels a page lists: "max_cameras", within the recorder's 64.
@@ -377,3 +379,5 @@ int on_get_group_status(char* text) {
     answer_json(answer.get());
     return 0;
 }
+
+}  // namespace nvr::status

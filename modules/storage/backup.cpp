@@ -6,6 +6,8 @@
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -129,3 +131,5 @@ bool on_cgi_get_format_info_cb(int count, void* payload) {
     }
     return false;
 }
+
+}  // namespace nvr::storage

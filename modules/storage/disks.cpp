@@ -9,6 +9,8 @@
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -226,3 +228,5 @@ int on_set_raid_mode(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::storage

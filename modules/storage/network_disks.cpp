@@ -11,6 +11,8 @@
 #include "modules/storage/storage_module.h"
 #include "platform/qvstd/qvstd.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -240,3 +242,5 @@ int on_remove_disk(char* text) {
     log_disk(LogOperation::DiskRemoved, LogArea::System, request->type == kRaidDisk ? 0 : port);
     return 0;
 }
+
+}  // namespace nvr::storage

@@ -8,6 +8,8 @@
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -143,3 +145,5 @@ int on_set_group_info(char* text) {
     kStorageLink.tell(groups_changed_msg{});
     return 0;
 }
+
+}  // namespace nvr::storage

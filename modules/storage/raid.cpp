@@ -6,6 +6,8 @@
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -105,3 +107,5 @@ int on_rebuild_raid(char* text) {
 bool on_rebuild_raid_cb(int count, void* payload) {
     return answer_ok_or_error(count, payload);
 }
+
+}  // namespace nvr::storage

@@ -8,6 +8,8 @@
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
 
+namespace nvr::storage {
+
 using namespace storage;
 
 namespace {
@@ -77,3 +79,5 @@ bool on_get_smart_attr_cb(int count, void* payload) {
     answer_json(answer.get());
     return true;
 }
+
+}  // namespace nvr::storage

@@ -8,7 +8,7 @@
 #include "modules/storage/storage_module.h"
 #include "platform/qvfs/qvfs.h"
 
-namespace storage {
+namespace nvr::storage {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::span<const int32_t> first_ports(const storage_fields::port_list_request& re
     return {request.ports.ids, static_cast<std::size_t>(std::max(count, 0))};
 }
 
-}  // namespace storage
+}  // namespace nvr::storage

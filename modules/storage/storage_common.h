@@ -14,7 +14,7 @@
 #include "modules/storage/storage_fields.h"
 #include "platform/qvdb/qvdb.h"
 
-namespace storage {
+namespace nvr::storage {
 
 constexpr int kNfsDisk = 3;   // disk type of an NFS share
 constexpr int kSmbDisk = 10;  // disk type of an SMB/CIFS share
@@ -60,4 +60,4 @@ void log_network_disk(LogOperation operation, const disk_record& disk, int detai
 // The ports of a {"num": n, "port": [..]} request: the first n of the list, at most `limit`.
 std::span<const int32_t> first_ports(const storage_fields::port_list_request& request, int limit);
 
-}  // namespace storage
+}  // namespace nvr::storage

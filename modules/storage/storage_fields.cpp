@@ -6,6 +6,8 @@
 #include "core/json_array.h"
 #include "platform/qvstd/qvstd.h"
 
+namespace nvr::storage {
+
 namespace storage_fields {
 
 namespace {
@@ -87,3 +89,5 @@ int decode_quota_entries(json_object* member, void* field) {
 }
 
 }  // namespace storage_fields
+
+}  // namespace nvr::storage

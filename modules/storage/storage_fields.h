@@ -12,6 +12,8 @@
 #include "core/messages/storage_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::storage {
+
 namespace storage_fields {
 
 // ---- Custom rows ---------------------------------------------------------------------------
@@ -289,3 +291,5 @@ inline constexpr std::array kFormatState{
 };
 
 }  // namespace storage_fields
+
+}  // namespace nvr::storage

@@ -5,6 +5,8 @@
 #include "core/module_kit.h"
 #include "modules/module_decl.h"
 
+namespace nvr::storage {
+
 #define STORAGE_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* disks and RAID */                                                                            \
     REQUEST("/6100", on_get_disk_info, Get, Storage, kNoFields,                                     \
@@ -145,3 +147,5 @@ inline constexpr ModuleLink kStorageLink{on_storage_ipc_callback};
 
 int check_disk_info(json_object* request);
 int check_raid_info(json_object* request);
+
+}  // namespace nvr::storage

@@ -14,6 +14,8 @@
 #include "platform/debuglog/debug_log.h"
 #include "platform/devroot/device_root.h"
 
+namespace nvr::stream {
+
 using namespace stream_fields;
 
 namespace {
@@ -182,3 +184,5 @@ int on_cancel_download(char* text) {
     kStreamLink.tell(cancel_download_msg{});
     return 0;
 }
+
+}  // namespace nvr::stream

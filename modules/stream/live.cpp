@@ -8,6 +8,8 @@
 #include "modules/stream/stream_module.h"
 #include "platform/qvfs/qvfs.h"
 
+namespace nvr::stream {
+
 using namespace stream_fields;
 
 namespace {
@@ -50,7 +52,7 @@ void add_stream_access(json_object* nvr, const std::string& prefix,
 
 }  // namespace
 
-void stream::answer_status(const char* status) {
+void answer_status(const char* status) {
     JsonPtr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string(status));
     answer_json(answer.get());
@@ -246,3 +248,5 @@ void stream_fields::answer_transcoding_set(const transcoding_reply& state) {
 void stream_fields::answer_stream_busy(const int32_t& busy) {
     stream::answer_status(busy != 0 ? "BUSY" : "OK");
 }
+
+}  // namespace nvr::stream

@@ -10,6 +10,8 @@
 #include "modules/stream/stream_module.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::stream {
+
 using namespace stream_fields;
 
 namespace {
@@ -508,3 +510,5 @@ bool on_jump_time_cb(int count, void* payload) {
 bool on_jump_times_cb(int count, void* payload) {
     return answer_session_times(count, payload, "JumpTime", "realJumpTime");
 }
+
+}  // namespace nvr::stream

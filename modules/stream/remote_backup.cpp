@@ -9,6 +9,8 @@
 
 #include "platform/debuglog/debug_log.h"
 
+namespace nvr::stream {
+
 namespace remote_backup {
 
 int RemoteBackup::open(std::FILE* out) {
@@ -146,3 +148,5 @@ int RemoteBackup::close() {
 }
 
 }  // namespace remote_backup
+
+}  // namespace nvr::stream

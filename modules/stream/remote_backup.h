@@ -22,6 +22,8 @@
 
 #include "platform/qvavi/qv_avi.h"
 
+namespace nvr::stream {
+
 namespace remote_backup {
 
 // Frame data queued at most; a frame larger than this is never accepted.
@@ -101,3 +103,5 @@ class RemoteBackup {
 };
 
 }  // namespace remote_backup
+
+}  // namespace nvr::stream

@@ -9,6 +9,8 @@
 #include "core/messages/stream_messages.h"
 #include "core/relay.h"
 
+namespace nvr::stream {
+
 namespace stream_fields {
 
 constexpr int kLastChannel = 63;
@@ -238,3 +240,5 @@ inline constexpr std::array kDownloadRequest{
 };
 
 }  // namespace stream_fields
+
+}  // namespace nvr::stream

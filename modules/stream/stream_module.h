@@ -6,6 +6,8 @@
 #include "modules/module_decl.h"
 #include "modules/stream/stream_fields.h"
 
+namespace nvr::stream {
+
 // One reply type of a message that the daemon answers in several forms, each form with a
 // callback (and record) of its own.
 template <DeclaredMessage M, int Reply, typename Record>
@@ -145,9 +147,8 @@ void on_stream_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kStreamLink{on_stream_callback};
 
 // Shared by the module's pages.
-namespace stream {
 
 // {"status": text} under the JSON header.
 void answer_status(const char* status);
 
-}  // namespace stream
+}  // namespace nvr::stream

@@ -24,6 +24,8 @@
 #include "modules/module_tables.h"
 #include "modules/system/sessions.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr int kAdministratorType = 0;
@@ -148,3 +150,5 @@ bool session_has_right(const RequestSession& session, Access access) {
         return true;
     return session.from_link() ? link_session_has(access) : user_has(session.user, access);
 }
+
+}  // namespace nvr::system

@@ -4,5 +4,9 @@
 #include "modules/module_decl.h"
 #include "modules/system/sessions.h"
 
+namespace nvr::system {
+
 // True when the session's user has the right a request declares.
 bool session_has_right(const RequestSession& session, Access access);
+
+}  // namespace nvr::system

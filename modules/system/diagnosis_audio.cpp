@@ -11,12 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/debuglog/debug_log.h"
 #include "core/device_files.h"
 #include "modules/system/maintenance_fields.h"
 #include "modules/system/system_module.h"
+#include "platform/debuglog/debug_log.h"
 #include "platform/devroot/device_root.h"
 #include "platform/qvstd/qvstd.h"
+
+namespace nvr::system {
+
+NVR_COMMON_CALLBACK(on_cgi_common_json_cb)
 
 namespace {
 
@@ -250,3 +254,5 @@ int on_send_audio_file_id(char* text) {
     kSystemLink.ask_or_reply_error(*message, kJsonResponse);
     return 0;
 }
+
+}  // namespace nvr::system

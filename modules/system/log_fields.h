@@ -9,6 +9,8 @@
 #include "core/json_fields.h"
 #include "core/messages/log_messages.h"
 
+namespace nvr::system {
+
 // "subTypeArr": at most 100 sub types kept, in request order; the first must be above 9.
 struct log_sub_type_list {
     int32_t count;
@@ -74,3 +76,5 @@ inline constexpr std::array kTypeList{
 };
 
 }  // namespace log_fields
+
+}  // namespace nvr::system

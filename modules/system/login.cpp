@@ -19,6 +19,8 @@
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr int kLoginUnknown = -1;  // no such user, or a wrong digest
@@ -193,3 +195,5 @@ bool on_user_login_from_mail_cb(int count, void* payload) {
     g_mail_verdict = reply_first_int(count, payload, -1);
     return true;
 }
+
+}  // namespace nvr::system

@@ -22,6 +22,10 @@
 #include "platform/qvfs/qvfs.h"
 #include "platform/qvtrans/qvtrans.h"
 
+namespace nvr::system {
+
+NVR_COMMON_CALLBACK(on_cgi_common_reply_text_cb)
+
 namespace {
 
 // The daemon writes exports only here; a path it names elsewhere is neither read nor removed.
@@ -500,3 +504,5 @@ int on_get_log_type_list(char* text) {
     answer_json(answer.get());
     return 0;
 }
+
+}  // namespace nvr::system

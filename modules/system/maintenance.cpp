@@ -19,6 +19,8 @@
 #include "platform/qvdb/qvdb.h"
 #include "platform/qvdb/qvdb_store.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr const char* kDaemonReadyMarker = "/tmp/qvcore";
@@ -179,3 +181,5 @@ int on_clear_permission_update(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::system

@@ -7,6 +7,8 @@
 #include "core/messages/system_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 namespace maintenance_fields {
 
 // "/1006": what a factory restore keeps (absent: 0).
@@ -116,3 +118,5 @@ inline constexpr std::array kFirmwareVersion{
 };
 
 }  // namespace maintenance_fields
+
+}  // namespace nvr::system

@@ -24,6 +24,8 @@
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr std::size_t kArgCountScan = 255;    // "=" are counted in this many characters
@@ -305,3 +307,5 @@ int on_vb_option(char* text) {
     }
     return 0;
 }
+
+}  // namespace nvr::system

@@ -25,6 +25,8 @@
 #include "platform/qvdb/qvdb.h"
 #include "platform/qvstd/qvstd.h"
 
+namespace nvr::system {
+
 namespace {
 
 // ---- Language fragments ----
@@ -326,3 +328,5 @@ int on_set_access_filter(char* text) {
     kSystemLink.tell(access_filter_changed_msg{});
     return 0;
 }
+
+}  // namespace nvr::system

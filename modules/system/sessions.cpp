@@ -16,6 +16,8 @@
 
 #include "frontend/cgic.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr int kOwnerDigits = 3;
@@ -420,3 +422,5 @@ SigninOutcome sign_in(int slot, const char* user, bool digest_matches) {
         return SigninOutcome{digest_matches, ""};
     return outcome;
 }
+
+}  // namespace nvr::system

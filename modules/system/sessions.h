@@ -13,6 +13,8 @@
 
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 // Named parameters. The request check: 1 (the factory value) checks every request against its
 // session and right; 0 checks nothing, as the old pages expect (a configuration database that
 // cannot be read leaves the check on). The idle time in minutes after which a session ends.
@@ -65,3 +67,5 @@ struct SigninOutcome {
 // time, at most 5 minutes; a run is forgotten 15 minutes after its last failure. Counts stop at
 // 1000.
 SigninOutcome sign_in(int slot, const char* user, bool digest_matches);
+
+}  // namespace nvr::system

@@ -15,6 +15,8 @@
 #include "platform/devroot/device_root.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr const char* kLanguagesFile = "/opt/app/www/webfile/json/languages.json";
@@ -363,3 +365,5 @@ int on_record_user_event(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::system

@@ -9,6 +9,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 // The "uptime" text of the system information from the output of the uptime program: cut five
 // characters before "users" when it names them, else two characters before the first "l"; the
 // whole output when neither cut lies inside it.
@@ -136,3 +138,5 @@ inline constexpr std::array kUpnpAnswer{
 };
 
 }  // namespace system_info_fields
+
+}  // namespace nvr::system

@@ -6,6 +6,8 @@
 #include "modules/module_decl.h"
 #include "modules/system/maintenance_fields.h"
 
+namespace nvr::system {
+
 #define SYSTEM_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* sign-in */                                                                                  \
     REQUEST("/1000", on_user_login, Post, Open, user_fields::kLoginRequest,                        \
@@ -212,3 +214,5 @@ inline constexpr ModuleLink kSystemLink{on_system_ipc_callback};
 
 int check_add_user_info(json_object* request);
 int check_del_user_info(json_object* request);
+
+}  // namespace nvr::system

@@ -19,6 +19,8 @@
 #include "modules/system/system_module.h"
 #include "platform/devroot/device_root.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr const char* kRecorderImage = "/dev/shm/updateFM.bin";
@@ -269,3 +271,5 @@ bool on_check_ipc_online_upgrade_cb(int count, void* payload) {
     answer_json(answer.get());
     return true;
 }
+
+}  // namespace nvr::system

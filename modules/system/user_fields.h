@@ -7,6 +7,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::system {
+
 namespace user_fields {
 
 inline constexpr std::array kLocalRights{
@@ -129,3 +131,5 @@ inline constexpr std::array kOemUserListElement{
 };
 
 }  // namespace user_fields
+
+}  // namespace nvr::system

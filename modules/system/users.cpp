@@ -18,6 +18,8 @@
 #include "modules/system/user_fields.h"
 #include "platform/devroot/device_root.h"
 
+namespace nvr::system {
+
 namespace {
 
 constexpr std::size_t kNewUserMarkerOffset = 405;  // the text "0" in the reserved bytes
@@ -218,3 +220,5 @@ int on_cgi_set_user_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::system

@@ -10,6 +10,8 @@
 #include "core/json_fields.h"
 #include "core/messages/video_messages.h"
 
+namespace nvr::video {
+
 namespace camera_alarm_fields {
 
 // What "/6091" and "/6093" take; triChannels keeps 64 characters.
@@ -71,3 +73,5 @@ inline constexpr std::array kVolumeAnswer{
 };
 
 }  // namespace camera_alarm_fields
+
+}  // namespace nvr::video

@@ -5,6 +5,8 @@
 #include "modules/video/camera_alarm_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace camera_alarm_fields;
 
 namespace {
@@ -90,3 +92,5 @@ int on_set_volumedetect_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::video

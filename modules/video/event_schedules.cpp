@@ -11,6 +11,8 @@
 #include "core/events/schedule_requests.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace event_fields;
 using qvdb::txn;
 
@@ -338,3 +340,5 @@ SCHEDULE_GETTER(on_get_alarmin_audible_sche, read_alarmin_audible_schedule, kMax
 SCHEDULE_GETTER(on_get_alarmin_email_sche, read_alarmin_email_schedule, kMaxAlarmIns)
 SCHEDULE_GETTER(on_get_alarmin_ptz_sche, read_alarmin_ptz_schedule, kMaxAlarmIns)
 SCHEDULE_GETTER(on_get_alarmin_effective_sche, read_alarmin_effective_schedule, kMaxAlarmIns)
+
+}  // namespace nvr::video

@@ -6,6 +6,8 @@
 #include "core/action_codecs.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using qvdb::txn;
 
 namespace {
@@ -112,3 +114,5 @@ int on_set_exception(char* text) {
     answer_json(answer.get());
     return 0;
 }
+
+}  // namespace nvr::video

@@ -2,6 +2,8 @@
 #include "modules/video/fisheye_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 namespace fisheye_fields {
 
 void write_mode_set_status(const int32_t& status) {
@@ -19,3 +21,5 @@ void write_probe_answer(const fisheye_probe_reply& reply) {
 }
 
 }  // namespace fisheye_fields
+
+}  // namespace nvr::video

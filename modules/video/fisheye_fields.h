@@ -10,6 +10,8 @@
 #include "core/messages/video_messages.h"
 #include "core/relay.h"
 
+namespace nvr::video {
+
 namespace fisheye_fields {
 
 // "/6130": {"id"} of the camera asked.
@@ -63,3 +65,5 @@ inline constexpr std::array kApplyRequest{
 inline constexpr std::array kResAnswer{json_int_row<int32_t>("res", 0)};
 
 }  // namespace fisheye_fields
+
+}  // namespace nvr::video

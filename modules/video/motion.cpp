@@ -12,6 +12,8 @@
 #include "modules/video/motion_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace motion_fields;
 using qvdb::txn;
 
@@ -321,3 +323,5 @@ int on_set_move_action(char* text) {
     tell_dialog_saved(saved);
     return 0;
 }
+
+}  // namespace nvr::video

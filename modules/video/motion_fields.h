@@ -12,6 +12,8 @@
 #include "core/messages/video_messages.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace motion_fields {
 
 struct channel_request {
@@ -155,3 +157,5 @@ inline constexpr std::array kMotionMapAnswer{
 };
 
 }  // namespace motion_fields
+
+}  // namespace nvr::video

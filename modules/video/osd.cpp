@@ -8,6 +8,8 @@
 #include "modules/video/osd_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace osd_fields;
 
 namespace {
@@ -216,3 +218,5 @@ int on_delete_privacy_mask(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::video

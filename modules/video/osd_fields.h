@@ -13,6 +13,8 @@
 #include "core/relay.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace osd_fields {
 
 inline constexpr int kLastChannel = kChannelCount - 1;
@@ -210,3 +212,5 @@ inline constexpr std::array kMaskEditRequest{
 inline constexpr std::array kResAnswer{json_int_row<int32_t>("res", 0)};
 
 }  // namespace osd_fields
+
+}  // namespace nvr::video

@@ -4,6 +4,8 @@
 #include "core/events/event_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace event_fields;
 
 namespace {
@@ -129,3 +131,5 @@ int on_delete_ptz_params_batch(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::video

@@ -6,6 +6,8 @@
 #include "modules/video/snapshot_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace snapshot_fields;
 
 namespace {
@@ -136,3 +138,5 @@ int on_set_snapshot_batch_setting(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::video

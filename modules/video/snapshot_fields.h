@@ -7,6 +7,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace snapshot_fields {
 
 // "/6176" answer and "/6177" request: the five parameters (absent members read 0).
@@ -19,3 +21,5 @@ inline constexpr std::array kSnapshotParams{
 };
 
 }  // namespace snapshot_fields
+
+}  // namespace nvr::video

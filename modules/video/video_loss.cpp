@@ -7,6 +7,8 @@
 #include "modules/video/video_loss_fields.h"
 #include "modules/video/video_module.h"
 
+namespace nvr::video {
+
 using namespace video_loss_fields;
 using qvdb::txn;
 
@@ -156,3 +158,5 @@ int on_set_videoloss_info(char* text) {
     answer_text("OK");
     return 0;
 }
+
+}  // namespace nvr::video

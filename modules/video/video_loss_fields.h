@@ -11,6 +11,8 @@
 #include "core/json_fields.h"
 #include "platform/qvdb/qvdb.h"
 
+namespace nvr::video {
+
 namespace video_loss_fields {
 
 inline constexpr int kLastChannel = kChannelCount - 1;
@@ -99,3 +101,5 @@ inline constexpr std::array kDialogRows{
 };
 
 }  // namespace video_loss_fields
+
+}  // namespace nvr::video

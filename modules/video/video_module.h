@@ -12,6 +12,8 @@
 #include "modules/video/snapshot_fields.h"
 #include "modules/video/video_loss_fields.h"
 
+namespace nvr::video {
+
 #define VIDEO_MODULE(REQUEST, REPLY, RELAY)                                                       \
     /* motion detection */                                                                        \
     REQUEST("/6010", on_get_movedetect_info, Post, Event, motion_fields::kChannelRequest,         \
@@ -195,3 +197,5 @@ inline constexpr ModuleLink kVideoLink{on_video_ipc_callback};
 // (1403). Returns the number of changes made to the motion record and the PTZ moves; 0 when
 // nothing but schedules changed or the dialog is unusable (null, "chnid" outside 0..63).
 int save_motion_dialog_data(json_object* dialog);
+
+}  // namespace nvr::video

@@ -8,6 +8,8 @@
 #include "modules/network/network_module.h"
 #include "tests/modules/network/network_test_support.h"
 
+using namespace nvr::network;
+
 namespace modtest {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "platform/p2p/p2p_client.h"
 #include "tests/modules/network/network_test_support.h"
 
+using namespace nvr::network;
+
 namespace modtest {
 namespace {
 

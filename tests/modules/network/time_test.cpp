@@ -7,6 +7,8 @@
 #include "modules/network/network_module.h"
 #include "tests/modules/support/module_test.h"
 
+using namespace nvr::network;
+
 namespace modtest {
 namespace {
 

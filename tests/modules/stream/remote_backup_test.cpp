@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace nvr::stream;
+
 namespace {
 
 using remote_backup::kQueueLimit;

@@ -17,6 +17,8 @@
 #include "modules/system/access_gate.h"
 #include "tests/modules/support/module_test.h"
 
+using namespace nvr::system;
+
 namespace modtest {
 namespace {
 

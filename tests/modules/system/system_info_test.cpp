@@ -12,6 +12,8 @@
 #include "modules/system/system_info_fields.h"
 #include "tests/modules/support/module_test.h"
 
+using namespace nvr::system;
+
 namespace modtest {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "modules/system/system_module.h"
 #include "tests/modules/support/module_test.h"
 
+using namespace nvr::system;
+
 namespace modtest {
 namespace {
 

@@ -271,6 +271,9 @@ bool row_fails(json_object* object, const JsonField& row) {
     json_object* member = member_of(object, row.key);
     if (!member)
         return row.required;
+    if (!row.members.empty())
+        return !json_object_is_type(member, json_type_object) ||
+               json_failed_field(member, row.members) != nullptr;
     if (!json_member_type_fits(member, row.type))
         return true;
     if (row.type == JsonFieldType::Text)
@@ -328,7 +331,7 @@ std::string json_field_rule(const JsonField& row) {
                 rule += ", not empty,";
             break;
         case JsonFieldType::Custom:
-            rule += "a value in its form";
+            rule += row.members.empty() ? "a value in its form" : "an object";
             break;
     }
     if (row.required)
@@ -344,10 +347,24 @@ const JsonField* json_failed_field(json_object* object, std::span<const JsonFiel
     return nullptr;
 }
 
+namespace {
+
+// The rule a failed row broke; for an object row whose member is an object, the row's key and
+// the rule its member broke.
+std::string failed_rule(json_object* object, const JsonField& failed) {
+    json_object* member = member_of(object, failed.key);
+    if (failed.members.empty() || !json_object_is_type(member, json_type_object))
+        return json_field_rule(failed);
+    return std::string(failed.key) + ": " +
+           failed_rule(member, *json_failed_field(member, failed.members));
+}
+
+}  // namespace
+
 int json_check_fields(json_object* object, std::span<const JsonField> fields) {
     const JsonField* failed = json_failed_field(object, fields);
     if (!failed)
         return 0;
-    cgi_refuse_request(json_field_rule(*failed).c_str());
+    cgi_refuse_request(failed_rule(object, *failed).c_str());
     return -1;
 }

@@ -6,6 +6,8 @@
 //     text "(null)", cut to the row's width minus one and always NUL-terminated;
 //   - a 64-bit integer member (a channel mask) is read with json-c's unsigned conversion;
 //   - a custom row (a schedule, a list) converts its field with the row's own functions;
+//   - an object row ("alarm": {...}) checks a member that is an object by a table of its own
+//     (the handler decodes the object with that table);
 //   - an answer lists the rows in the table's order;
 //   - a secret row (a password, a password digest) never leaves the recorder: an answer shows
 //     kSecretPlaceholder in place of a stored secret ("" when none is stored), and a request
@@ -70,6 +72,8 @@ struct JsonField {
     int parameter_default = 0;
     JsonFieldEncoder encode = nullptr;  // custom rows only
     JsonFieldDecoder decode = nullptr;
+    // An object row: the table its object member is checked by (a custom row of no width).
+    std::span<const JsonField> members{};
 
     // The same row, required and (for an integer) limited to [low, high].
     constexpr JsonField required_in(int low, int high) const {
@@ -145,6 +149,14 @@ constexpr JsonField json_custom_row(const char* key, std::size_t offset, JsonFie
     JsonField row{key, JsonFieldType::Custom, offset, sizeof(Member)};
     row.encode = encode;
     row.decode = decode;
+    return row;
+}
+
+// A member that is an object checked by its own table ("alarm": {"id", "enable", ...}); the
+// row itself decodes and answers nothing.
+constexpr JsonField json_object_row(const char* key, std::span<const JsonField> members) {
+    JsonField row{key, JsonFieldType::Custom};
+    row.members = members;
     return row;
 }
 
@@ -232,7 +244,9 @@ inline constexpr int kLastPort = 65535;
 //   integer and 64-bit rows: a JSON integer, or a string holding one (json-c reads its number),
 //     or an array (read as 0: the row requires a list its handler reads on its own);
 //   text rows: a string or a number (copied as json-c renders it);
-//   custom rows: whatever their decoder accepts (checked when decoding).
+//   custom rows: whatever their decoder accepts (checked when decoding);
+//   object rows: an object whose members pass the row's table (the reason then names the row
+//     and the member's rule: "alarm: id: 0..15 required").
 int json_check_fields(json_object* object, std::span<const JsonField> fields);
 // The first row of the table whose check fails, or null.
 const JsonField* json_failed_field(json_object* object, std::span<const JsonField> fields);

@@ -44,6 +44,15 @@ inline constexpr std::array kMotionOutputs{
     JSON_INT_FIELD(motion_record, tri_alarms, "triAlarms"),
 };
 
+// The "schedule" a batch setter requires: 8 days of 12 [start, end, action type] plans. Its form
+// is shown by an empty schedule of 8 days without plans.
+json_object* encode_empty_schedule_request(const void* unused);
+constexpr JsonField schedule_request_row() {
+    JsonField row{"schedule", JsonFieldType::Custom};
+    row.encode = encode_empty_schedule_request;
+    return row.required_present();
+}
+
 // The values the batch setters store in each target's record.
 inline constexpr std::array kVideoLossOutputs{
     JSON_INT_FIELD(video_loss_record, tri_alarms, "triAlarms"),
@@ -65,6 +74,15 @@ inline constexpr std::array kAlarmInEmail{
     JSON_INT_FIELD(alarm_in_record, email_interval, "interval"),
     JSON_TEXT_FIELD(alarm_in_record, tri_snapshot, "triSnapshot"),
 };
+// The batch schedule setters' requests: the schedule, then the values.
+inline constexpr auto kVideoLossAudibleBody =
+    join_fields(std::array{schedule_request_row()}, kVideoLossAudible);
+inline constexpr auto kVideoLossEmailBody =
+    join_fields(std::array{schedule_request_row()}, kVideoLossEmail);
+inline constexpr auto kAlarmInAudibleBody =
+    join_fields(std::array{schedule_request_row()}, kAlarmInAudible);
+inline constexpr auto kAlarmInEmailBody =
+    join_fields(std::array{schedule_request_row()}, kAlarmInEmail);
 
 // "/6127": type 0 stores the triggered channels (with their mask), any other type the alarm
 // outputs.

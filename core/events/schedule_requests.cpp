@@ -23,6 +23,12 @@ void answer_schedule_of(const char* text, ScheduleReader read, int ids) {
     answer_json(days.get());
 }
 
+json_object* event_fields::encode_empty_schedule_request(const void*) {
+    json_object* days = json_object_new_array();
+    for (int d = 0; d < kScheduleDays; ++d) json_object_array_add(days, json_object_new_array());
+    return days;
+}
+
 std::unique_ptr<schedule_record> request_schedule(json_object* request) {
     auto schedule = std::make_unique<schedule_record>();
     if (get_schedule_by_json(request, "schedule", schedule.get()) != 0)

@@ -96,6 +96,19 @@ inline constexpr std::array kAlarmInNameRequest{
     JSON_INT_FIELD(alarm_in_record, enable, "enable").required_in(0, 2),
 };
 
+// The request bodies of "/6062", "/6063" and "/6064": the input in "alarm" ("/6062" with its
+// "schedule": 8 lists of 12 [start, end] plans).
+inline constexpr std::array kAlarmInSetBody{
+    json_object_row("alarm", kAlarmInSetRequest).required_present(),
+    JsonField{"schedule", JsonFieldType::Custom}.required_present(),
+};
+inline constexpr std::array kAlarmInNameBody{
+    json_object_row("alarm", kAlarmInNameRequest).required_present(),
+};
+inline constexpr std::array kAlarmInTriggerBody{
+    json_object_row("alarm", kAlarmInSetRequest).required_present(),
+};
+
 // "/6026": an input with all its linked actions.
 struct alarm_in_page {
     alarm_in_record record;

@@ -116,10 +116,6 @@ int copy_alarm_input(txn& t, const alarm_in_record& input, uint64_t targets) {
 
 }  // namespace
 
-int check_alarm_input(json_object* alarm) {
-    return json_check_fields(alarm, kAlarmInSetRequest);
-}
-
 // "/6060": the JSON array of the 16 inputs {"id", "enable", "name", "type", "triChannels",
 // "triAlarms"}.
 int on_get_alarm_inputs(char* text) {
@@ -162,10 +158,14 @@ int on_get_alarm_input(char* text) {
 // a failed check or no schedule: no answer.
 int on_set_alarm_input(char* text) {
     JsonPtr request = parse_request(text);
+    if (!request || json_check_fields(request.get(), kAlarmInSetBody) != 0)
+        return 0;
     json_object* alarm = json_object_object_get(request.get(), "alarm");
     std::unique_ptr<schedule_record> schedule = alarm_in_schedule(request.get());
-    if (!request || check_alarm_input(alarm) != 0 || !schedule)
+    if (!schedule) {
+        cgi_refuse_request("schedule: a list of 8 days required");
         return 0;
+    }
     answer_and_report(update_alarm_input(alarm, kAlarmInSetRequest, schedule.get()));
     return 0;
 }
@@ -174,9 +174,9 @@ int on_set_alarm_input(char* text) {
 // name, type and enable; 1404; logged on camId + 1. Bad JSON or a failed check: no answer.
 int on_set_alarm_input_name(char* text) {
     JsonPtr request = parse_request(text);
-    json_object* alarm = json_object_object_get(request.get(), "alarm");
-    if (!request || json_check_fields(alarm, kAlarmInNameRequest) != 0)
+    if (!request || json_check_fields(request.get(), kAlarmInNameBody) != 0)
         return 0;
+    json_object* alarm = json_object_object_get(request.get(), "alarm");
     answer_and_report(update_alarm_input(alarm, kAlarmInNameRequest, nullptr));
     return 0;
 }
@@ -184,9 +184,9 @@ int on_set_alarm_input_name(char* text) {
 // "/6064": "alarm" as for "/6062" → "OK": everything but the enable; 1404; logged on id + 1.
 int on_set_alarm_input_trigger(char* text) {
     JsonPtr request = parse_request(text);
-    json_object* alarm = json_object_object_get(request.get(), "alarm");
-    if (!request || check_alarm_input(alarm) != 0)
+    if (!request || json_check_fields(request.get(), kAlarmInTriggerBody) != 0)
         return 0;
+    json_object* alarm = json_object_object_get(request.get(), "alarm");
     answer_and_report(update_alarm_input(alarm, kAlarmInTriggerRows, nullptr));
     return 0;
 }

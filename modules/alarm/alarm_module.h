@@ -20,14 +20,14 @@ namespace nvr::alarm {
     REQUEST("/6061", on_get_alarm_input, Get, Event, kNoFields,                                   \
             "JSON: {\"alarm\", \"schedule\"} of the input the text names; no answer for an "      \
             "input outside 0..15")                                                                \
-    REQUEST("/6062", on_set_alarm_input, Post, Event, alarm_fields::kAlarmInSetRequest,           \
+    REQUEST("/6062", on_set_alarm_input, Post, Event, alarm_fields::kAlarmInSetBody,              \
             "OK; no answer for a bad request", alarm_in_changed_msg, op_log_msg)                  \
-    REQUEST("/6063", on_set_alarm_input_name, Post, Event, alarm_fields::kAlarmInNameRequest,     \
+    REQUEST("/6063", on_set_alarm_input_name, Post, Event, alarm_fields::kAlarmInNameBody,        \
             "OK; no answer for a bad request", alarm_in_changed_msg, op_log_msg)                  \
-    REQUEST("/6064", on_set_alarm_input_trigger, Post, Event, alarm_fields::kAlarmInSetRequest,   \
+    REQUEST("/6064", on_set_alarm_input_trigger, Post, Event, alarm_fields::kAlarmInTriggerBody,  \
             "OK; no answer for a bad request", alarm_in_changed_msg, op_log_msg)                  \
     REQUEST("/6023", on_set_alarm_output_enable, Post, Event, alarm_fields::kAlarmOutSwitch,      \
-            "OK; no answer for bad JSON", alarm_out_switch_msg, op_log_msg)                       \
+            "OK; no answer for a bad request", alarm_out_switch_msg, op_log_msg)                  \
     REQUEST("/6032", on_get_all_alarmout_names, Get, Event, kNoFields,                            \
             "JSON: the names of the recorder's and the cameras' alarm outputs")                   \
     REQUEST("/6024", on_get_camera_alarm_input, Post, Event, alarm_fields::kCameraRequest,        \
@@ -52,7 +52,7 @@ namespace nvr::alarm {
             "OK; {status:\"CGI ERROR\"} for a bad request", camera_alarm_out_settings_msg,        \
             camera_alarm_outs_changed_msg)                                                        \
     REQUEST("/6033", on_set_camera_alarm_output_state, Post, Event,                               \
-            alarm_fields::kCameraAlarmOutSwitch, "OK; CGI ERROR for bad JSON",                    \
+            alarm_fields::kCameraAlarmOutSwitch, "OK; CGI ERROR for a bad request",               \
             camera_alarm_out_switch_msg)                                                          \
     REQUEST("/6034", on_get_all_alarmin_names, Get, Event, kNoFields,                             \
             "JSON: the names of the recorder's and the cameras' alarm inputs")                    \
@@ -64,8 +64,5 @@ NVR_DECLARE_MODULE(ALARM_MODULE)
 // The one reply dispatcher every handler of this module gives to the daemon link.
 void on_alarm_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kAlarmLink{on_alarm_ipc_callback};
-
-// 0 when the "alarm" object of "/6062" or "/6064" passes its checks.
-int check_alarm_input(json_object* alarm);
 
 }  // namespace nvr::alarm

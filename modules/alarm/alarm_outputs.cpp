@@ -117,16 +117,15 @@ int on_set_alarm_output(char* text) {
 }
 
 // "/6023": {"id", "enable"} → "OK": the daemon switches the output (1409); logged on id + 1.
-// Nothing is stored. Bad JSON: no answer.
+// Nothing is stored. A bad request: no answer (400).
 int on_set_alarm_output_enable(char* text) {
-    JsonPtr request = parse_request(text);
-    if (!request)
+    std::optional<alarm_out_switch_request> output =
+        decode_checked<alarm_out_switch_request>(text, kAlarmOutSwitch);
+    if (!output)
         return 0;
-    alarm_out_switch_request output{};
-    json_decode_fields(request.get(), kAlarmOutSwitch, output);
     answer_text("OK");
-    kAlarmLink.tell(alarm_out_switch_msg{output.id, output.enable});
-    kAlarmLink.log_channel(LogOperation::SettingsChanged, LogArea::AlarmOutput, output.id);
+    kAlarmLink.tell(alarm_out_switch_msg{output->id, output->enable});
+    kAlarmLink.log_channel(LogOperation::SettingsChanged, LogArea::AlarmOutput, output->id);
     return 0;
 }
 

@@ -342,17 +342,15 @@ int on_set_camera_alarm_output(char* text) {
 }
 
 // "/6033": {"chnid", "alarmId", "state"} → "OK": the daemon switches the camera's output (3352).
-// Text that is not JSON: the text error.
+// Text that is not JSON, or a member of the wrong type: the text error.
 int on_set_camera_alarm_output_state(char* text) {
-    JsonPtr request = parse_request(text);
-    if (!request) {
-        cgi_error_to_webserver(kTextResponse);
+    std::optional<camera_alarm_out_switch_request> output =
+        decode_checked_or_reply_error<camera_alarm_out_switch_request>(text, kCameraAlarmOutSwitch,
+                                                                       kTextResponse);
+    if (!output)
         return 0;
-    }
-    camera_alarm_out_switch_request output{};
-    json_decode_fields(request.get(), kCameraAlarmOutSwitch, output);
     answer_text("OK");
-    kAlarmLink.tell(camera_alarm_out_switch_msg{output.chnid, output.alarm_id, output.state});
+    kAlarmLink.tell(camera_alarm_out_switch_msg{output->chnid, output->alarm_id, output->state});
     return 0;
 }
 

@@ -81,12 +81,11 @@ void log_camera(LogOperation operation, LogArea area, const camera_record& camer
 // The channel of a {"chnid": n} request; a missing key or a channel outside 0 to 63 answers
 // the JSON error response.
 std::optional<int> channel_or_reply_error(const char* text) {
-    int channel = -1;
-    if (on_cgi_get_value_by_json(text, "chnid", &channel) != 0 || !is_channel(channel)) {
-        cgi_error_to_webserver(kJsonResponse);
+    std::optional<channel_request> request =
+        decode_checked_or_reply_error<channel_request>(text, kChannelRequest, kJsonResponse);
+    if (!request)
         return std::nullopt;
-    }
-    return channel;
+    return request->chnid;
 }
 
 // Every channel's OSD record (the channel names), factory names where none was stored.
@@ -128,7 +127,7 @@ void apply_settings(json_object* request, CameraSave save, camera_record& camera
 // daemon and reports the change with the stored camera; answers "OK". A bad request: no answer.
 void save_camera(const char* text, CameraSave save) {
     JsonPtr request = parse_request(text);
-    if (!request || check_digital_channel(request.get()) != 0)
+    if (!request || check_digital_channel(request.get(), save == CameraSave::Add) != 0)
         return;
     const int channel = json_member_int(request.get(), "id");
     camera_record stored{};
@@ -172,9 +171,16 @@ void change_stored_camera(int channel, Change change) {
 
 }  // namespace
 
-int check_digital_channel(json_object* request) {
-    if (json_check_fields(request, kName) != 0 || json_check_fields(request, kSettings) != 0)
-        return -1;
+int check_digital_channel(json_object* request, bool added) {
+    for (std::span<const JsonField> part :
+         {std::span<const JsonField>(kName), std::span<const JsonField>(kSettings),
+          std::span<const JsonField>(kCredentials), std::span<const JsonField>(kRtspSettings),
+          added ? std::span<const JsonField>(kPortSettings) : std::span<const JsonField>(),
+          added ? std::span<const JsonField>(kAddOptions)
+                : std::span<const JsonField>(kEditOptions)}) {
+        if (json_check_fields(request, part) != 0)
+            return -1;
+    }
     if (json_member_int(request, "camProtocol") == kAddresslessProtocol)
         return 0;
     return json_check_fields(request, kAddressChecks);

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 
+#include "core/device_sizes.h"
 #include "core/json_fields.h"
 #include "core/messages/camera_messages.h"
 #include "platform/qvdb/qvdb.h"
@@ -18,8 +19,6 @@ inline constexpr int kLastProtocol = 7;
 // A camera of this protocol is reached without an address of its own.
 inline constexpr int kAddresslessProtocol = 7;
 inline constexpr int kRtspProtocol = 1;
-// The recorder's channel count when its parameter "max_cameras" is not set.
-inline constexpr int kDefaultMaxCameras = 32;
 
 // The same row, not required but limited to [low, high] when present.
 constexpr JsonField optional_in(JsonField row, int low, int high) {
@@ -82,11 +81,13 @@ inline constexpr std::array kEditOptions{JSON_INT_FIELD(camera_request_options, 
 inline constexpr std::array kAddOptions{
     JSON_INT_FIELD(camera_request_options, other_poe, "otherPoe")};
 
-// The whole requests, for the checks and the reference (each part is decoded into its record).
+// The whole requests, for the reference (each part is checked and decoded on its own). The
+// address rows come first: a camera reached by its address (every protocol but the addressless
+// one) must send them.
 inline constexpr auto kEditCameraRequest =
-    join_fields(kName, kSettings, kCredentials, kRtspSettings, kEditOptions);
-inline constexpr auto kAddCameraRequest =
-    join_fields(kName, kSettings, kCredentials, kRtspSettings, kPortSettings, kAddOptions);
+    join_fields(kName, kAddressChecks, kSettings, kCredentials, kRtspSettings, kEditOptions);
+inline constexpr auto kAddCameraRequest = join_fields(
+    kName, kAddressChecks, kSettings, kCredentials, kRtspSettings, kPortSettings, kAddOptions);
 
 // ---- "/2000": a channel's settings, after "id" and "name" ------------------------------------
 inline constexpr std::array kInfoAddress{

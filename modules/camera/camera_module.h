@@ -219,8 +219,8 @@ NVR_DECLARE_MODULE(CAMERA_MODULE)
 void on_camera_ipc_callback(void* context, qv_msg_header* header, void* payload);
 inline constexpr ModuleLink kCameraLink{on_camera_ipc_callback};
 
-// The checks of a camera's settings ("/2003", "/2004"): 0 or -1.
-int check_digital_channel(json_object* request);
+// The checks of a camera's settings ("/2003"; "/2004" when added): 0 or -1.
+int check_digital_channel(json_object* request, bool added);
 // "/2014", "/2015": an address, a port and a protocol to try.
 int check_camera_address(json_object* request);
 // "/2017": a channel and both credentials.

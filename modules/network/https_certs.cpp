@@ -91,10 +91,10 @@ void restore_previous_certificate(bool had_previous) {
 
 // "/7080": the subject (and for install type 0 the validity) → the daemon makes the key and a
 // self-signed certificate or a signing request in a fresh signing tree → "OK"; "CGI ERROR"
-// when it does not answer. Bad JSON: no answer.
+// when it does not answer. A bad request: no answer (400).
 int on_create_https_cert(char* text) {
     JsonPtr request = parse_request_object(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), cert_fields::kCreateRequest) != 0)
         return 0;
     create_cert_msg message{};
     json_decode_fields(request.get(), cert_fields::kSubject, message.params);

@@ -323,11 +323,13 @@ int on_get_poe_max(char* text) {
 }
 
 // "/7096": {"defaultRoute"} → stores it, has the daemon apply it → {"res": result}. Bad JSON, an
-// unreadable network record or a silent daemon: the JSON error response.
+// unreadable network record, a member of the wrong type or a silent daemon: the JSON error
+// response.
 int on_cgi_set_default_route(char* text) {
     JsonPtr request = parse_request_object(text);
     network_record network{};
-    if (!request || read_network(kConfigDbPath, &network) != 0) {
+    if (!request || json_check_fields(request.get(), network_fields::kDefaultRouteRequest) != 0 ||
+        read_network(kConfigDbPath, &network) != 0) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }
@@ -353,10 +355,10 @@ int on_cgi_get_multicast(char* text) {
 }
 
 // "/7034": {"enable", "ip"} (each optional) → stored, applied by the daemon → {"res": result}.
-// Bad JSON or a silent daemon: the JSON error response.
+// Bad JSON, a member of the wrong type or a silent daemon: the JSON error response.
 int on_cgi_set_multicast(char* text) {
     JsonPtr request = parse_request_object(text);
-    if (!request) {
+    if (!request || json_check_fields(request.get(), network_fields::kMulticast) != 0) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }

@@ -58,7 +58,7 @@ int check_ddns_info(json_object* request) {
 }
 
 int check_email_info(json_object* request) {
-    return json_check_fields(request, remote_fields::kEmailAccount);
+    return json_check_fields(request, remote_fields::kEmailRequest);
 }
 
 // "/7010": the PPPoE account and "pppoeipaddr", the address of "ppp0" ("0.0.0.0" while down).
@@ -185,10 +185,10 @@ int on_get_snmp_info(char* text) {
 }
 
 // "/7091": every SNMP member → "OK", tells 1702 "snmp" (not logged); "POE_Port_Error" when a
-// changed "port" is reserved for PoE cameras or in use. Bad JSON: no answer.
+// changed "port" is reserved for PoE cameras or in use. A bad request: no answer (400).
 int on_set_snmp_info(char* text) {
     JsonPtr request = parse_request_object(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), remote_fields::kSnmp) != 0)
         return 0;
     snmp_record stored{};
     read_snmp(kConfigDbPath, &stored);

@@ -42,8 +42,10 @@ json_object* encode_record_schedule(const void* schedule);
 // array or a time is not a clock time 00:00 to 24:00 (a missing time of a present plan reads
 // "(null)", which is none); an empty time is a plan not set.
 int decode_record_schedule(json_object* member, void* schedule);
-// A member that must be an array (a channel list): -1 otherwise.
+// A member that must be an array (a channel list): -1 otherwise. Its form is an array of ids
+// (an empty list for the field, which only tells that the member is one).
 int decode_id_list(json_object* member, void* present);
+json_object* encode_id_list(const void* present);
 
 // "/6040": the answer.
 struct record_schedule_answer {
@@ -65,7 +67,7 @@ struct record_schedule_request {
 };
 inline constexpr std::array kRecordScheduleRequest{
     JSON_INT_FIELD(record_schedule_request, cnt, "cnt").required_present(),
-    JSON_CUSTOM_FIELD(record_schedule_request, chnid, "chnid", nullptr, decode_id_list)
+    JSON_CUSTOM_FIELD(record_schedule_request, chnid, "chnid", encode_id_list, decode_id_list)
         .required_present(),
     JSON_INT_FIELD(record_schedule_request, recordplanmode, "recordplanmode")
         .limited_to(0, kLastRecordMode),
@@ -111,7 +113,7 @@ struct record_params_request {
 };
 inline constexpr std::array kRecordParamsRequest{
     JSON_INT_FIELD(record_params_request, cnt, "cnt").required_present(),
-    JSON_CUSTOM_FIELD(record_params_request, chnid, "chnid", nullptr, decode_id_list)
+    JSON_CUSTOM_FIELD(record_params_request, chnid, "chnid", encode_id_list, decode_id_list)
         .required_present(),
     JSON_INT_FIELD(record_params_request, cam_anr, "camAnr").required_present(),
     JSON_INT_FIELD(record_params_request, params.prerecord_on, "prevRecordOn").required_in(0, 1),

@@ -95,6 +95,10 @@ int record_fields::decode_id_list(json_object* member, void* field) {
     return is_list ? 0 : -1;
 }
 
+json_object* record_fields::encode_id_list(const void*) {
+    return json_object_new_array();
+}
+
 int check_record_info(json_object* request) {
     return json_check_fields(request, record_fields::kRecordScheduleRequest);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/device_sizes.h"
 #include "modules/status/status_fields.h"
 #include "modules/status/status_module.h"
 #include "platform/qvdb/qvdb.h"
@@ -15,7 +16,7 @@ namespace {
 
 // The channels a page lists: "max_cameras", within the recorder's 64.
 int listed_channels() {
-    return std::clamp(get_param_int(kConfigDbPath, "max_cameras", 32), 0, kMaxChannels);
+    return max_cameras();
 }
 
 void add_int(json_object* object, const char* key, int value) {
@@ -177,7 +178,7 @@ json_object* event_camera_object(int channel, const int32_t* words, const Camera
 }
 
 json_object* nvr_alarm_inputs(const int32_t* words) {
-    int listed = std::clamp(get_param_int(kConfigDbPath, "alarm_in", 16), 0, kMaxAlarmIns);
+    int listed = alarm_inputs();
     std::vector<alarm_in_record> inputs(kMaxAlarmIns);
     int count = 0;
     read_alarm_ins(kConfigDbPath, inputs.data(), &count);
@@ -194,7 +195,7 @@ json_object* nvr_alarm_inputs(const int32_t* words) {
 }
 
 json_object* nvr_alarm_outputs(const int32_t* words) {
-    int listed = std::clamp(get_param_int(kConfigDbPath, "alarm_out", 4), 0, kMaxAlarmOuts);
+    int listed = alarm_outputs();
     std::vector<alarm_out_record> outputs(kMaxAlarmOuts);
     int count = 0;
     read_alarm_outs(kConfigDbPath, outputs.data(), &count);

@@ -130,10 +130,11 @@ bool on_del_disk_nas_cb(int count, void* payload) {
 // each member an array indexed alike ("type" may be one number for all): the records of the
 // first num entries (at most 33) with a port 1..36 are stored, then the daemon mounts them and
 // answers {"status": 0, "res": result}; each disk is logged once it answered. A silent daemon:
-// the text CGI ERROR, the records stay stored. Bad JSON: no answer.
+// the text CGI ERROR, the records stay stored. Bad JSON or a "num" that is not a number: no
+// answer (400).
 int on_add_disk_nas(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), storage_fields::kNasAddRequest) != 0)
         return 0;
     std::vector<disk_record> disks = requested_network_disks(request.get());
     write_network_disks(disks);

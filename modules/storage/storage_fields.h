@@ -149,6 +149,25 @@ inline constexpr std::array kNasRequest{
     JSON_SECRET_FIELD(nas_request, password, "password"),
 };
 
+// "/6201": "num" entries, entry i of each member below (an array; "type" may be one number for
+// all) being one network disk as kNasRequest reads it (an entry it refuses is left out).
+struct nas_add_request {
+    int32_t num;
+};
+inline constexpr JsonField nas_entries(const char* key) {
+    return JsonField{key, JsonFieldType::Custom};
+}
+inline constexpr std::array kNasAddRequest{
+    JSON_INT_FIELD(nas_add_request, num, "num"),
+    nas_entries("port"),
+    nas_entries("type"),
+    nas_entries("vendor"),
+    nas_entries("address"),
+    nas_entries("directory"),
+    nas_entries("userName"),
+    nas_entries("password"),
+};
+
 // "/6202"
 inline constexpr std::array kNasSearchRequest{
     JSON_INT_FIELD(nas_search_msg, port, "port"),

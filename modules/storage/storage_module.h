@@ -45,7 +45,7 @@ namespace nvr::storage {
     REQUEST("/6200", on_del_disk_nas, Post, Storage, storage_fields::kPortListRequest,              \
             "OK or Error; CGI ERROR when the daemon does not answer; no answer for bad JSON",       \
             nas_remove_msg, op_log_msg)                                                             \
-    REQUEST("/6201", on_add_disk_nas, Post, Storage, storage_fields::kNasRequest,                   \
+    REQUEST("/6201", on_add_disk_nas, Post, Storage, storage_fields::kNasAddRequest,                \
             "every member an array, entry i of each one disk (\"type\" may be one number for "      \
             "all); ports outside 1..36 skipped → JSON {status: 0, res}; CGI ERROR when the "      \
             "daemon does not answer; no answer for bad JSON",                                       \

@@ -26,8 +26,15 @@ constexpr char kRequestTimeFormat[] = "%Y-%m-%dT%H:%M:%SZ";
 constexpr int kLowestPriority = 19;
 constexpr auto kPollUnit = std::chrono::microseconds(NVR_POLL_UNIT_US);
 
+// The writer's bound without frames: 1500 polls, or what a test of a development build sets
+// (0: none, the download then ends by the daemon's end mark alone, however slowly it comes).
+constexpr char kIdleSetting[] = "NVR_DOWNLOAD_IDLE_UNITS";
+
 remote_backup::RemoteBackup& backup() {
-    static remote_backup::RemoteBackup instance(remote_backup::Timing{.unit = kPollUnit});
+    static remote_backup::RemoteBackup instance(remote_backup::Timing{
+        .unit = kPollUnit,
+        .idle_units =
+            nvr::development_setting(kIdleSetting).value_or(remote_backup::Timing{}.idle_units)});
     return instance;
 }
 // Set by the reply callback when the download ended (or no writer takes it).

@@ -191,6 +191,15 @@ int stream_fields::decode_id_list(json_object* member, void* field) {
     return 0;
 }
 
+json_object* stream_fields::encode_id_list(const void* field) {
+    id_list list;
+    std::memcpy(&list, field, sizeof list);
+    json_object* ids = json_object_new_array();
+    for (int32_t i = 0; i < std::clamp(list.present, 0, kMaxPlaybackSessions); ++i)
+        json_object_array_add(ids, json_object_new_int(list.ids[i]));
+    return ids;
+}
+
 // "/4000": closes the session a previous search opened ("sid" 0 or more), then searches the
 // channel's recordings from "time" to "endTime".
 int on_search_playback(char* text) {

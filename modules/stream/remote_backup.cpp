@@ -110,7 +110,8 @@ std::size_t RemoteBackup::peak_queued_bytes() const {
 
 // Writes the frames in arrival order, each as its header (unchanged) then its data. Ends when a
 // stop was requested and nothing is queued, when the download was interrupted, when the output
-// fails, or after a long time without frames; frames still queued then are discarded.
+// fails, or after a long time without frames (if the timing bounds it); frames still queued then
+// are discarded.
 void RemoteBackup::run_writer() {
     pthread_setname_np(pthread_self(), "remote_backup");
     int idle = 0;
@@ -125,7 +126,7 @@ void RemoteBackup::run_writer() {
             idle = 0;
             continue;
         }
-        if (stop_requested_ || ++idle >= timing_.idle_units)
+        if (stop_requested_ || (timing_.idle_units > 0 && ++idle >= timing_.idle_units))
             break;
         std::this_thread::sleep_for(timing_.unit);
     }

@@ -32,7 +32,7 @@ constexpr std::size_t kQueueLimit = 0xA00000;  // 10 MiB
 struct Timing {
     std::chrono::microseconds unit{40000};  // one wait
     int full_queue_waits = 25;              // a frame waits at most this long for room
-    int idle_units = 1500;                  // the writer ends after this long without a frame
+    int idle_units = 1500;  // the writer ends after this long without a frame (0: never)
 };
 
 // One frame: its header as the daemon sent it (its in-memory data pointer field untouched: the

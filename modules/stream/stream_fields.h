@@ -22,9 +22,12 @@ struct id_list {
     int32_t present;  // ids read
 };
 int decode_id_list(json_object* member, void* field);
+// The ids read, as a JSON array.
+json_object* encode_id_list(const void* field);
 
-#define ID_LIST_FIELD(Record, field, key) \
-    JSON_CUSTOM_FIELD(Record, field, key, nullptr, stream_fields::decode_id_list)
+#define ID_LIST_FIELD(Record, field, key)                                \
+    JSON_CUSTOM_FIELD(Record, field, key, stream_fields::encode_id_list, \
+                      stream_fields::decode_id_list)
 
 // ---- Search ------------------------------------------------------------------------------------
 

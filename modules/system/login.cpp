@@ -132,10 +132,11 @@ void set_temporary_cookies(const std::string& session_id) {
 }  // namespace
 
 // "/1000": {"userName", "md5"} → the text of {"type": ...} alone for a refused login, else the
-// user's rights, a new session id and device facts (text/plain). Bad JSON: no answer.
+// user's rights, a new session id and device facts (text/plain). Bad JSON or a member that is
+// not a text: no answer (400).
 int on_user_login(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), user_fields::kLoginRequest) != 0)
         return 0;
     make_certificate_folders();
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/device_files.h"
+#include "core/device_sizes.h"
 #include "core/host.h"
 #include "core/web_utils.h"
 #include "modules/system/maintenance_fields.h"
@@ -199,8 +200,6 @@ void touch(const std::string& path) {
 
 // ---- Bulk camera addressing ----
 
-constexpr int kMaxCameraChannels = 64;
-
 }  // namespace
 
 // "/json": "lang=<language>&page=<page>&[sub=<sub>&]" → the page's fragment of the language
@@ -268,7 +267,7 @@ int on_set_camera_ip_batch(char* text) {
     in_addr start{};
     if (!batch || inet_pton(AF_INET, batch->startip, &start) != 1)
         return 0;
-    int limit = std::clamp(get_param_int(kConfigDbPath, "max_cameras", 32), 0, kMaxCameraChannels);
+    int limit = max_cameras();
     uint32_t first = ntohl(start.s_addr);
     int channel = 0;
     for (int32_t i = 0; i < batch->chn_num && channel < limit && (first & 0xFF) + i <= 255; ++i) {

@@ -28,7 +28,7 @@ namespace nvr::system {
     REQUEST("/6071", on_add_new_user, Post, Admin, user_fields::kAddUserRequest,                   \
             "id=<slot>, FAILED_FULL or SAMEUSER; no answer for a bad request", users_changed_msg,  \
             op_log_msg)                                                                            \
-    REQUEST("/6072", on_set_user_info, Post, Admin, user_fields::kChangeUserRequest,               \
+    REQUEST("/6072", on_set_user_info, Post, Admin, user_fields::kChangeUserBody,                  \
             "OK or SAMEUSER; no answer for bad JSON", user_changed_msg)                            \
     REQUEST("/6073", on_del_user_info, Post, Admin, user_fields::kDelUserRequest,                  \
             "OK; no answer for a bad request", user_changed_msg, op_log_msg)                       \

@@ -93,6 +93,10 @@ inline constexpr auto kChangeUserRequest =
                            JSON_SECRET_FIELD(user_record, password, "password"),
                            JSON_INT_FIELD(user_record, type, "type")},
                 kLocalRights, kLocalChannels, kRemoteRights, kRemoteChannels);
+// The whole request: the slot it changes ("id", checked, not decoded) and the members.
+inline constexpr auto kChangeUserBody =
+    join_fields(std::array{JSON_INT_FIELD(user_record, id, "id").required_in(0, kMaxUsers - 1)},
+                kChangeUserRequest);
 
 // "/6073": the slot to free.
 struct del_user_request {

@@ -128,10 +128,11 @@ int on_add_new_user(char* text) {
 }
 
 // "/6072": {"id", members to change} → "OK" or "SAMEUSER". The slot is enabled again; absent
-// members, the permissions and the channel masks keep their stored values. Bad JSON: no answer.
+// members, the permissions and the channel masks keep their stored values. Bad JSON, a missing
+// or bad "id" or a member of the wrong type: no answer (400).
 int on_set_user_info(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), user_fields::kChangeUserBody) != 0)
         return 0;
     int32_t id = json_member_int(request.get(), "id");
     std::optional<compared_name> name;

@@ -73,14 +73,17 @@ BatchList batch_targets(json_object* request, const qvdb::kind_def& records) {
 
 // A batch schedule setter ("/6121" in full): the request's values stored in the targets'
 // records, its schedule copied to every target, one transaction; "OK"; the daemon is told with
-// the target mask. Bad JSON or no schedule: no answer, nothing stored.
+// the target mask. Bad JSON, no schedule or a value of the wrong type: no answer (400), nothing
+// stored.
 template <class Record, DeclaredMessage Changed>
-void set_batch_schedule(const char* text, const qvdb::kind<Record>& records,
-                        std::span<const JsonField> fields, const qvdb::kind_def& schedules,
-                        Rewrite rewrite) {
+void set_batch_schedule(const char* text, std::span<const JsonField> body,
+                        const qvdb::kind<Record>& records, std::span<const JsonField> fields,
+                        const qvdb::kind_def& schedules, Rewrite rewrite) {
     JsonPtr request = parse_request(text);
+    if (!request || json_check_fields(request.get(), body) != 0)
+        return;
     std::unique_ptr<schedule_record> schedule = request_schedule(request.get());
-    if (!request || !schedule)
+    if (!schedule)
         return;
     Record values{};
     json_decode_fields(request.get(), fields, values);
@@ -200,10 +203,11 @@ int on_set_move_others(char* text) {
 // ---- Video loss -------------------------------------------------------------------------------
 
 // "/6123": {"cnt", "chnid", "triAlarms"} → "OK": the alarm outputs of the targets whose value
-// differs; 1414 with those; the change logged with the target mask. Bad JSON: no answer.
+// differs; 1414 with those; the change logged with the target mask. A bad request: no answer
+// (400).
 int on_set_videolost_others(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request)
+    if (!request || json_check_fields(request.get(), kVideoLossOutputs) != 0)
         return 0;
     video_loss_record values{};
     json_decode_fields(request.get(), kVideoLossOutputs, values);
@@ -225,15 +229,15 @@ int on_set_videolost_others(char* text) {
 // the target mask.
 int on_set_videolost_audible_sche(char* text) {
     set_batch_schedule<video_loss_record, video_loss_changed_msg>(
-        text, qvdb::kVideoLoss, kVideoLossAudible, qvdb::kVideoLossAudibleSchedule,
-        Rewrite::WhenChanged);
+        text, kVideoLossAudibleBody, qvdb::kVideoLoss, kVideoLossAudible,
+        qvdb::kVideoLossAudibleSchedule, Rewrite::WhenChanged);
     return 0;
 }
 
 // "/6122": the same for the e-mail enable, interval and schedule.
 int on_set_videolost_email_sche(char* text) {
     set_batch_schedule<video_loss_record, video_loss_changed_msg>(
-        text, qvdb::kVideoLoss, kVideoLossEmail, qvdb::kVideoLossEmailSchedule,
+        text, kVideoLossEmailBody, qvdb::kVideoLoss, kVideoLossEmail, qvdb::kVideoLossEmailSchedule,
         Rewrite::WhenChanged);
     return 0;
 }
@@ -290,7 +294,8 @@ int on_set_alarm_others(char* text) {
 // interval of the targets whose values differ, the audible schedule of every target; 1415.
 int on_set_alarmin_audible_sche(char* text) {
     set_batch_schedule<alarm_in_record, alarm_ins_changed_msg>(
-        text, qvdb::kAlarmIn, kAlarmInAudible, qvdb::kAlarmInAudibleSchedule, Rewrite::WhenChanged);
+        text, kAlarmInAudibleBody, qvdb::kAlarmIn, kAlarmInAudible, qvdb::kAlarmInAudibleSchedule,
+        Rewrite::WhenChanged);
     return 0;
 }
 
@@ -298,7 +303,8 @@ int on_set_alarmin_audible_sche(char* text) {
 // target gets the e-mail enable, interval, snapshot channels and schedule; 1415.
 int on_set_alarmin_email_sche(char* text) {
     set_batch_schedule<alarm_in_record, alarm_ins_changed_msg>(
-        text, qvdb::kAlarmIn, kAlarmInEmail, qvdb::kAlarmInEmailSchedule, Rewrite::Every);
+        text, kAlarmInEmailBody, qvdb::kAlarmIn, kAlarmInEmail, qvdb::kAlarmInEmailSchedule,
+        Rewrite::Every);
     return 0;
 }
 

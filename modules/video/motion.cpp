@@ -313,7 +313,8 @@ int on_update_movedetect_info(char* text) {
 // of its members was there. Bad JSON or a channel outside 0..63: the JSON error response.
 int on_set_move_action(char* text) {
     JsonPtr request = parse_request(text);
-    if (!request || !is_channel(json_member_int(request.get(), "chnid"))) {
+    if (!request || json_check_fields(request.get(), kMotionActionRows) != 0 ||
+        !is_channel(json_member_int(request.get(), "chnid"))) {
         cgi_error_to_webserver(kJsonResponse);
         return 0;
     }

@@ -56,18 +56,19 @@ namespace nvr::video {
             "OK; CGI ERROR for a bad channel", motion_changed_msg, op_log_msg)                    \
     /* event action schedules: video loss and alarm inputs, for a list of targets */              \
     REQUEST("/6123", on_set_videolost_others, Post, Event, event_fields::kVideoLossOutputs,       \
-            "OK; no answer for bad JSON", video_loss_changed_msg, op_log_mask_msg)                \
-    REQUEST("/6121", on_set_videolost_audible_sche, Post, Event, event_fields::kVideoLossAudible, \
-            "OK; no answer for a bad request", video_loss_changed_msg)                            \
-    REQUEST("/6122", on_set_videolost_email_sche, Post, Event, event_fields::kVideoLossEmail,     \
+            "OK; no answer for a bad request", video_loss_changed_msg, op_log_mask_msg)           \
+    REQUEST("/6121", on_set_videolost_audible_sche, Post, Event,                                  \
+            event_fields::kVideoLossAudibleBody, "OK; no answer for a bad request",               \
+            video_loss_changed_msg)                                                               \
+    REQUEST("/6122", on_set_videolost_email_sche, Post, Event, event_fields::kVideoLossEmailBody, \
             "OK; no answer for a bad request", video_loss_changed_msg)                            \
     REQUEST("/6165", on_set_videoloss_ptz_sche, Post, Event, event_fields::kCamIdRequest,         \
             "OK; CGI ERROR for a bad channel", video_loss_changed_msg)                            \
     REQUEST("/6127", on_set_alarm_others, Post, Event, event_fields::kAlarmInOthersRequest,       \
             "OK; CGI ERROR for a bad alarm input", alarm_ins_changed_msg, op_log_mask_msg)        \
-    REQUEST("/6125", on_set_alarmin_audible_sche, Post, Event, event_fields::kAlarmInAudible,     \
+    REQUEST("/6125", on_set_alarmin_audible_sche, Post, Event, event_fields::kAlarmInAudibleBody, \
             "OK; no answer for a bad request", alarm_ins_changed_msg)                             \
-    REQUEST("/6126", on_set_alarmin_email_sche, Post, Event, event_fields::kAlarmInEmail,         \
+    REQUEST("/6126", on_set_alarmin_email_sche, Post, Event, event_fields::kAlarmInEmailBody,     \
             "OK; no answer for a bad request", alarm_ins_changed_msg)                             \
     REQUEST("/6167", on_set_alarmin_ptz_sche, Post, Event, event_fields::kAlarmInIdRequest,       \
             "OK; CGI ERROR for a bad alarm input", alarm_ins_changed_msg)                         \

@@ -214,6 +214,30 @@ TEST(JsonCheck, AFailureNotesTheRowsRule) {
     EXPECT_EQ(json_field_rule(non_empty), "name: a text, not empty, required");
 }
 
+// An object row checks its member object by its own table; a refusal names the row and the
+// member's rule.
+TEST(JsonCheck, AnObjectRowChecksItsMembersByItsTable) {
+    constexpr std::array kWrapped{json_object_row("sample", kCountLabel).required_present()};
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({})", "sample: an object required"},
+        {R"({"sample": 5})", "sample: an object required"},
+        {R"({"sample": {"count": 1}})", "sample: label: a text required"},
+        {R"({"sample": {"count": 7, "label": "x"}})", "sample: count: 0..3 required"},
+    };
+    for (const auto& [request, reason] : refused) {
+        cgi_reset_request_outcome();
+        JsonPtr object = parse(request);
+        EXPECT_EQ(json_check_fields(object.get(), kWrapped), -1) << request;
+        EXPECT_STREQ(cgi_refusal_reason(), reason) << request;
+    }
+    JsonPtr valid = parse(R"({"sample": {"count": 3, "label": "x"}})");
+    EXPECT_EQ(json_check_fields(valid.get(), kWrapped), 0);
+    // The row itself decodes nothing.
+    sample_record record{};
+    EXPECT_EQ(json_decode_fields(valid.get(), kWrapped, record), 0);
+    EXPECT_EQ(record.count, 0);
+}
+
 struct FormCase {
     const char* text;
     JsonTextForm form;

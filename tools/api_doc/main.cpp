@@ -47,7 +47,7 @@ std::string range_text(int min, int max) {
     return " " + std::to_string(min) + ".." + std::to_string(max);
 }
 
-// "key" (type[, width], required, range) for one field row.
+// "key" (type[, width], required, range) for one field row; an object row lists its members.
 std::string field_text(const JsonField& field) {
     std::ostringstream text;
     text << '"' << field.key << "\" " << type_name(field.type);
@@ -63,6 +63,11 @@ std::string field_text(const JsonField& field) {
         text << " below \"" << field.below_parameter << "\"";
     if (field.type == JsonFieldType::Text && field.form != JsonTextForm::Any)
         text << " " << json_text_form_name(field.form);
+    if (!field.members.empty()) {
+        text << " object of";
+        for (const JsonField& member : field.members)
+            text << (&member == field.members.data() ? " " : ", ") << field_text(member);
+    }
     return text.str();
 }
 
@@ -112,6 +117,61 @@ void write_requests(std::ostream& out) {
     }
 }
 
+// The ids whose request rows (object rows' members too) check a text form.
+void add_ids_with_form(std::span<const JsonField> fields, JsonTextForm form, const char* id,
+                       std::string& ids) {
+    for (const JsonField& field : fields) {
+        add_ids_with_form(field.members, form, id, ids);
+        if (field.type != JsonFieldType::Text || field.form != form)
+            continue;
+        std::string quoted = std::string("\"") + id + "\"";
+        if (ids.find(quoted) == std::string::npos)
+            ids += (ids.empty() ? "" : ", ") + quoted;
+    }
+}
+
+// How the request texts name things: the query of a GET id, the text forms the field tables
+// check (with the ids that take them) and the times requests carry.
+void write_request_texts(std::ostream& out) {
+    out << "## Request texts\n\n"
+        << "A GET id that names one item (a channel, an alarm input, a disk...) takes its number "
+           "as the whole query: \"/6040?3\" asks for channel 3. A query that does not start "
+           "with a number (\"/6040?chnid=3\") or names a number outside the item's range is "
+           "answered 400 with {\"error\": \"request text: a number 0..63 required\"}. A POST "
+           "id takes a JSON object (the request column); a member of another type than its "
+           "row's, or outside its range, is answered 400 naming the member and its rule, unless "
+           "the answer column names an error text of its own.\n\n"
+        << "Texts with a form, as the field tables check them (the empty text passes unless the "
+           "row says \"not empty\"):\n\n"
+        << "| form | example | ids |\n|---|---|---|\n";
+    struct FormExample {
+        JsonTextForm form;
+        const char* example;
+    };
+    constexpr FormExample kForms[] = {
+        {JsonTextForm::Ipv4Address, "192.168.1.10"},
+        {JsonTextForm::Ipv4Netmask, "255.255.255.0"},
+        {JsonTextForm::Ipv6Address, "fe80::1"},
+        {JsonTextForm::Ipv6Prefix, "64"},
+        {JsonTextForm::ClockTime, "08:30, 24:00"},
+        {JsonTextForm::ChannelSelection, "1100 (channels 0 and 1)"},
+    };
+    for (const FormExample& form : kForms) {
+        std::string ids;
+        for (const ModuleDecl* module : module_order()) {
+            for (const RequestInfo& info : module->infos)
+                add_ids_with_form(info.fields, form.form, info.id, ids);
+        }
+        out << "| " << json_text_form_name(form.form) << " | " << form.example << " | "
+            << (ids.empty() ? "-" : ids) << " |\n";
+    }
+    out << "\nTimes in requests: schedule plans take clock times \"H:MM\" (00:00 to 24:00); "
+           "\"/4013\" takes \"2026-12-07T10:00:00Z\" (read as the recorder's local time) and "
+           "answers 400 for another form; the playback search \"/4000\", the start by masks "
+           "\"/4020\" and the log search \"/1002\" read \"2026-12-07 10:00:00\"; the log export "
+           "\"/1003\" reads \"2026-12-07T10:00:00\".\n\n";
+}
+
 void write_messages(std::ostream& out) {
     out << "## Daemon messages\n\n";
     out << "| type | message | payload bytes | reply | reply record bytes | wait |\n";
@@ -158,6 +218,7 @@ std::string reference() {
            "view) and \"remoteplayback\" (playback, retrieve) texts: a request that names "
            "another channel where its right column says is answered \"Status: 403\" as well "
            "(administrators have every channel).\n\n";
+    write_request_texts(out);
     write_requests(out);
     write_messages(out);
     return out.str();

@@ -71,7 +71,11 @@ json_object* text_schema(const JsonField& row) {
     return schema;
 }
 
+json_object* body_schema(std::span<const JsonField> fields);
+
 json_object* field_schema(const JsonField& row) {
+    if (!row.members.empty())
+        return body_schema(row.members);
     switch (row.type) {
         case JsonFieldType::Int:
             return integer_schema(row);
@@ -89,23 +93,56 @@ json_object* field_schema(const JsonField& row) {
     return json_object_new_object();
 }
 
-json_object* body_schema(std::span<const JsonField> fields) {
+// An object of the table's members, each described by `member`; the required ones are those
+// `required` names. A table may read the same key twice (into two records): the first row
+// describes it.
+json_object* object_schema(std::span<const JsonField> fields,
+                           json_object* (*member)(const JsonField&),
+                           bool (*required)(const JsonField&)) {
     json_object* properties = json_object_new_object();
-    json_object* required = json_object_new_array();
+    json_object* required_keys = json_object_new_array();
     for (const JsonField& row : fields) {
-        // A table may read the same key twice (into two records): the first row describes it.
         if (json_object_object_get(properties, row.key) != nullptr)
             continue;
-        add(properties, row.key, field_schema(row));
-        if (row.required)
-            json_object_array_add(required, text(row.key));
+        add(properties, row.key, member(row));
+        if (required(row))
+            json_object_array_add(required_keys, text(row.key));
     }
     json_object* schema = object_of({{"type", text("object")}, {"properties", properties}});
-    if (json_object_array_length(required) > 0)
-        add(schema, "required", required);
+    if (json_object_array_length(required_keys) > 0)
+        add(schema, "required", required_keys);
     else
-        json_object_put(required);
+        json_object_put(required_keys);
     return schema;
+}
+
+json_object* body_schema(std::span<const JsonField> fields) {
+    return object_schema(fields, field_schema, [](const JsonField& row) { return row.required; });
+}
+
+// One member of an answer built from a field table, as the encoder writes it.
+json_object* answer_member_schema(const JsonField& row) {
+    if (row.secret)
+        return object_of({{"type", text("string")},
+                          {"enum", array_of({text(kSecretPlaceholder), text("")})},
+                          {"description", text("a secret: the placeholder when one is stored")}});
+    switch (row.type) {
+        case JsonFieldType::Int:
+            return object_of({{"type", text("integer")}});
+        case JsonFieldType::U64:
+            return object_of({{"type", text("integer")}, {"minimum", json_object_new_int(0)}});
+        case JsonFieldType::Text:
+            return object_of({{"type", text("string")},
+                              {"maxLength", json_object_new_int(static_cast<int>(row.width - 1))}});
+        case JsonFieldType::Custom:
+            return object_of({{"description", text("a value in its own form")}});
+    }
+    return json_object_new_object();
+}
+
+// An answer object built from a field table: every row, in the table's order.
+json_object* answer_schema(std::span<const JsonField> fields) {
+    return object_schema(fields, answer_member_schema, [](const JsonField&) { return true; });
 }
 
 const char* answer_media_type(const char* answer) {
@@ -129,10 +166,17 @@ json_object* response_reference(const char* name) {
 json_object* responses_of(const RequestInfo& info) {
     json_object* responses = json_object_new_object();
     const std::string answer = request_answer_text(info);
-    add(responses, "200",
-        object_of({{"description", text(answer)},
-                   {"content", object_of({{answer_media_type(answer.c_str()),
-                                           object_of({{"schema", object_of({})}})}})}}));
+    json_object* schema =
+        info.answer_fields.empty() ? object_of({}) : answer_schema(info.answer_fields);
+    json_object* content =
+        object_of({{answer_media_type(answer.c_str()), object_of({{"schema", schema}})}});
+    // A relay answering the text error: that text, under the text header.
+    if (!info.answer_fields.empty() && info.error_answer != nullptr &&
+        std::strncmp(info.error_answer, "CGI ERROR", 9) == 0)
+        add(content, "text/plain",
+            object_of(
+                {{"schema", object_of({{"type", text("string")}, {"const", text("CGI ERROR")}})}}));
+    add(responses, "200", object_of({{"description", text(answer)}, {"content", content}}));
     add(responses, "400", response_reference("BadRequest"));
     if (info.access != Access::Open) {
         add(responses, "401", response_reference("NoSession"));

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ bool is_error_answer(const std::string& answer) {
     return false;
 }
 
+json_object* object_of_base_values(std::span<const JsonField> members);
+
 // A value every row's checks accept: 0 (or the bound nearest to it), "" ("a" where empty is
 // refused), a custom field's rendering of a zeroed field.
 json_object* base_value(const JsonField& row) {
@@ -63,11 +66,25 @@ json_object* base_value(const JsonField& row) {
         case JsonFieldType::Text:
             return json_object_new_string(row.non_empty ? "a" : "");
         case JsonFieldType::Custom: {
+            if (!row.members.empty())
+                return object_of_base_values(row.members);
             std::vector<unsigned char> zeroed(row.width, 0);
             return row.encode ? row.encode(zeroed.data()) : nullptr;
         }
     }
     return nullptr;
+}
+
+// An object row's base value: each of its members at its base value.
+json_object* object_of_base_values(std::span<const JsonField> members) {
+    json_object* object = json_object_new_object();
+    for (const JsonField& member : members) {
+        if (json_object_object_get(object, member.key) != nullptr)
+            continue;
+        if (json_object* value = base_value(member))
+            json_object_object_add(object, member.key, value);
+    }
+    return object;
 }
 
 // The rows that describe the request: the first row of each key.
@@ -94,6 +111,12 @@ std::string body_with(const std::vector<const JsonField*>& rows, const char* key
     return json_object_to_json_string_ext(body.get(), JSON_C_TO_STRING_PLAIN);
 }
 
+// The most an integer row takes: its maximum, or less below a parameter (the fresh device root
+// keeps the parameter's default).
+int most(const JsonField& row) {
+    return row.below_parameter ? std::min(row.max, row.parameter_default - 1) : row.max;
+}
+
 std::vector<BodyCase> body_cases(std::span<const JsonField> fields) {
     std::vector<const JsonField*> rows = request_rows(fields);
     std::vector<BodyCase> cases;
@@ -111,9 +134,10 @@ std::vector<BodyCase> body_cases(std::span<const JsonField> fields) {
                     add(*row, "below its least", json_object_new_int64(int64_t{row->min} - 1),
                         true);
                 }
-                if (row->max != INT_MAX) {
-                    add(*row, "at its most", json_object_new_int(row->max), false);
-                    add(*row, "above its most", json_object_new_int64(int64_t{row->max} + 1), true);
+                if (most(*row) != INT_MAX) {
+                    add(*row, "at its most", json_object_new_int(most(*row)), false);
+                    add(*row, "above its most", json_object_new_int64(int64_t{most(*row)} + 1),
+                        true);
                 }
                 add(*row, "as a number text",
                     json_object_new_string(std::to_string(row->min > 0 ? row->min : 0).c_str()),
@@ -175,15 +199,6 @@ class FieldAgreement : public nvr::test::CgiTest,
     }
 };
 
-// Handlers that still decode their table without its check (a member of the wrong type reads
-// as json-c reads it, a missing one as 0 or "(null)"), or check more than the table declares.
-// Each must disagree somewhere: one that agrees now leaves the list.
-const std::set<std::string> kNotYetAgreeing = {
-    "/1000", "/2000", "/2003", "/2004", "/2005", "/4009", "/6023", "/6033", "/6041",
-    "/6045", "/6062", "/6063", "/6064", "/6072", "/6117", "/6121", "/6122", "/6123",
-    "/6125", "/6126", "/6201", "/7031", "/7034", "/7080", "/7091", "/7096",
-};
-
 // Why the outcome disagrees with the case ("" when it agrees).
 std::string disagreement(const BodyCase& c, const Outcome& outcome) {
     const std::string field_rule = std::string(c.key) + ":";
@@ -201,18 +216,11 @@ std::string disagreement(const BodyCase& c, const Outcome& outcome) {
 
 TEST_P(FieldAgreement, BoundsAcceptedAndEveryBreachRefused) {
     const RequestInfo& info = *GetParam();
-    const bool listed = kNotYetAgreeing.count(info.id) > 0;
-    int disagreements = 0;
     for (const BodyCase& c : body_cases(info.fields)) {
         std::string why = disagreement(c, dispatch(c.body));
-        if (why.empty())
-            continue;
-        ++disagreements;
-        if (!listed)
+        if (!why.empty())
             ADD_FAILURE() << info.id << ": " << c.what << ": " << c.body << ": " << why;
     }
-    if (listed)
-        EXPECT_GT(disagreements, 0) << info.id << " agrees now: take it off kNotYetAgreeing";
 }
 
 std::string id_name(const ::testing::TestParamInfo<const RequestInfo*>& info) {

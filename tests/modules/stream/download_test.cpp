@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/messages/stream_messages.h"
 #include "tests/modules/support/module_test.h"
@@ -50,10 +52,12 @@ class DownloadTest : public ModuleTest {
 
     // Runs "/4013" in UTC; the file received (after the attachment headers) is kept in
     // avi_path().
-    CgiResult download(const std::string& body = kDownload) {
+    CgiResult download(const std::string& body = kDownload,
+                       std::vector<std::pair<std::string, std::string>> env = {}) {
         CgiRequest request = nvr::test::post_json("/4013", body);
         request.cookie = "userName=eve";
         request.extra_env = {{"TZ", "UTC0"}};
+        request.extra_env.insert(request.extra_env.end(), env.begin(), env.end());
         CgiResult result = run(request);
         std::size_t end = result.out.find("\r\n\r\n");
         std::ofstream(avi_path(), std::ios::binary)
@@ -132,14 +136,10 @@ TEST_F(DownloadTest, AnInterruptedDownloadEndsWithAValidFile) {
 }
 
 TEST_F(DownloadTest, MalformedPiecesAreIgnoredAndTheWholeFramesKept) {
-    // Under qemu (the 32-bit build) the stand-in sends the malformed pieces slower than the
-    // writer's idle bound of the test build (1500 units of 1 ms): the writer ends before the
-    // first whole frame and the frames are lost. A bound that does not depend on the test's
-    // speed is still to be found; until then the case runs on the native build only.
-    if (sizeof(void*) == 4)
-        GTEST_SKIP() << "timing-bound under emulation (writer idle limit of the test build)";
+    // The writer waits for frames without a bound: the download ends by the stand-in's end mark
+    // however slowly the pieces come (a slow or emulated test machine).
     set_standin_rules("1173 mode=malformed\n");
-    CgiResult result = download();
+    CgiResult result = download(kDownload, {{"NVR_DOWNLOAD_IDLE_UNITS", "0"}});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     // The malformed pieces hold exactly one whole frame (the first, again).

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/json_array.h"
 #include "core/request.h"
 #include "core/schedule_codec.h"
 
@@ -25,7 +26,7 @@ void answer_schedule_of(const char* text, ScheduleReader read, int ids) {
 
 json_object* event_fields::encode_empty_schedule_request(const void*) {
     json_object* days = json_object_new_array();
-    for (int d = 0; d < kScheduleDays; ++d) json_object_array_add(days, json_object_new_array());
+    for (int d = 0; d < kScheduleDays; ++d) json_array_append(days, json_object_new_array());
     return days;
 }
 

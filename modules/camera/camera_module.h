@@ -56,7 +56,7 @@ namespace nvr::camera {
     REQUEST("/2012", on_get_camera_names, Get, SignedIn, kNoFields,                                \
             "JSON {\"IPC\": [{\"id\", \"name\"}]} of the first \"max_cameras\" channels")          \
     /* camera parameters relayed to the cameras */                                                 \
-    RELAY("/2013", on_get_record_days, Playback, record_days_msg,                                  \
+    RELAY("/2013", on_get_record_days, Playback.channel_selection("chnid"), record_days_msg,       \
           camera_param_fields::kRecordDaysRequest, camera_param_fields::kRecordDaysAnswer,         \
           JsonAlways)                                                                              \
     REQUEST("/2014", on_test_camera_connection, Post, Camera, camera_fields::kLoginTest,           \

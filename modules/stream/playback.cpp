@@ -196,7 +196,7 @@ json_object* stream_fields::encode_id_list(const void* field) {
     std::memcpy(&list, field, sizeof list);
     json_object* ids = json_object_new_array();
     for (int32_t i = 0; i < std::clamp(list.present, 0, kMaxPlaybackSessions); ++i)
-        json_object_array_add(ids, json_object_new_int(list.ids[i]));
+        json_array_append(ids, json_object_new_int(list.ids[i]));
     return ids;
 }
 

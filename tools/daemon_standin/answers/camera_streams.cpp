@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,30 +131,33 @@ KeptStreams& kept_streams() {
     return streams;
 }
 
-// The batch address changes not yet reported, by MAC address.
+// The batch address changes not yet reported, by MAC address, answered in the order of their
+// addresses (the changes come as separate messages, whose order of arrival is not kept).
 class KeptAddressChanges {
   public:
     void add(std::span<const uint8_t> message) {
         const camera_batch_address_msg change = payload_as<camera_batch_address_msg>(message);
         std::lock_guard lock(mutex_);
         if (macs_.size() < kAddressResults)
-            macs_.emplace_back(change.change.mac_addr,
-                               strnlen(change.change.mac_addr, sizeof change.change.mac_addr));
+            macs_.emplace(change.change.mac_addr,
+                          strnlen(change.change.mac_addr, sizeof change.change.mac_addr));
     }
     std::vector<uint8_t> results() {
         camera_address_results results{};
         std::lock_guard lock(mutex_);
         results.count = static_cast<int32_t>(macs_.size());
-        for (std::size_t i = 0; i < macs_.size(); ++i)
-            std::snprintf(results.entries[i].mac_addr, sizeof results.entries[i].mac_addr, "%s",
-                          macs_[i].c_str());
+        auto* entry = results.entries;
+        for (const std::string& mac : macs_) {
+            std::snprintf(entry->mac_addr, sizeof entry->mac_addr, "%s", mac.c_str());
+            ++entry;
+        }
         macs_.clear();
         return record_bytes(results);
     }
 
   private:
     std::mutex mutex_;
-    std::vector<std::string> macs_;
+    std::set<std::string> macs_;
 };
 
 KeptAddressChanges& kept_address_changes() {

@@ -374,7 +374,7 @@ int on_get_group_status(char* text) {
     }
     json_object_object_add(answer.get(), "channel", channels);
     json_object_object_add(answer.get(), "disk", ports);
-    add_int(answer.get(), "max_chan", get_param_int(kConfigDbPath, "max_cameras", 32));
+    add_int(answer.get(), "max_chan", max_cameras());
     add_int(answer.get(), "group_enable", get_param_int(kConfigDbPath, "group_mode", 0));
     answer_json(answer.get());
     return 0;

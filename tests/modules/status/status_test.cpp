@@ -314,5 +314,13 @@ TEST_F(StatusTest, GroupsComeFromTheDatabaseAlone) {
     EXPECT_EQ(int_member(answer.get(), "group_enable"), 1);
 }
 
+// A stored channel count beyond the recorder's 64 is answered as 64, as every page counts it.
+TEST_F(StatusTest, GroupsAnswerTheChannelCountWithinTheRecorders) {
+    db("set-param max_cameras 80\n");
+    JsonPtr answer = answer_of("/8010");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(int_member(answer.get(), "max_chan"), 64);
+}
+
 }  // namespace
 }  // namespace modtest

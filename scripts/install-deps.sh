@@ -3,8 +3,8 @@
 # Usage: scripts/install-deps.sh [extra packages...]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev sqlite3 libgtest-dev googletest
-          nettle-dev clang libclang-rt-14-dev lighttpd ffmpeg openssl iproute2 util-linux
+packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev sqlite3 libfcgi-dev libgtest-dev
+          googletest nettle-dev clang libclang-rt-14-dev lighttpd ffmpeg openssl iproute2 util-linux
           valgrind tcpdump "$@")
 missing=()
 for package in "${packages[@]}"; do

@@ -35,7 +35,8 @@ CONF
 # pages ask every second. Four processes leave three for the other requests while one waits, and
 # cost little on the recorder: an idle process only sleeps in accept. lighttpd hands each request
 # to the process serving the fewest, and ends the pool with SIGUSR1: a process finishes the
-# request it serves, then ends cleanly. Its standard error goes to the error log.
+# request it serves, then ends cleanly. The processes write their standard error where lighttpd
+# writes its own.
 fastcgi_conf() {
     local socket
     socket="$(cd "$(dirname "$1")" && pwd)/nvr-fastcgi.socket"

@@ -21,8 +21,10 @@ rules="$root/var/run/standin/rules.txt"
 standin=
 cgi_server=
 fastcgi_server=
+retiring=
 stop() {
     [ -z "$cgi_server" ] || kill "$cgi_server" 2>/dev/null || true
+    [ -z "$retiring" ] || kill "$retiring" 2>/dev/null || true
     [ -z "$fastcgi_server" ] || kill "$fastcgi_server" 2>/dev/null || true
     [ -z "$standin" ] || kill "$standin" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -203,7 +205,19 @@ pool | xargs kill -9
 for _ in $(seq "$((2 * procs))"); do expect_status_page; done
 echo "  ok: with every process killed, the next requests answered"
 
-echo "4. the pool ends with the server"
+echo "4. processes that end themselves after their bound leave no request unanswered"
+NVR_FASTCGI_MAX_REQUESTS=3 start_server retiring --fastcgi
+retiring=$server_pid
+for request in $(seq 7); do
+    code=$(status_code -b "$cookie" "http://127.0.0.1:$server_port/cgi-bin/nvr.cgi/7000")
+    [ "$code" = 200 ] || fail "request $request to a pool of 3-request processes answered $code"
+done
+kill "$retiring"
+wait "$retiring" || true
+retiring=
+echo "  ok: seven requests answered while the processes ended one after another"
+
+echo "5. the pool ends with the server"
 last_pool=$(pool | xargs)
 kill "$fastcgi_server"
 wait "$fastcgi_server" || true

@@ -65,10 +65,10 @@ CgiRequest unreadable_multipart(const std::string& path) {
 
 // Session ids are random, their stored hashes too; sessions' times are the boot clock's.
 std::string without_random(const std::string& text) {
-    static const std::regex kSessionId("000[0-7][0-9]{28}");
+    static const std::regex kSessionId("\"sessionId\": *\"[0-9]+\"");
     static const std::regex kHash("\"id_hash\": *\"[0-9a-f]{64}\"");
     static const std::regex kTimes("\"(created|last_seen)\": *[0-9]+");
-    std::string masked = std::regex_replace(text, kSessionId, "<session id>");
+    std::string masked = std::regex_replace(text, kSessionId, "\"sessionId\":\"<id>\"");
     masked = std::regex_replace(masked, kHash, "\"id_hash\":\"<hash>\"");
     return std::regex_replace(masked, kTimes, "\"$1\":0");
 }

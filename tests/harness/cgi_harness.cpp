@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/qvsock/qv_frame.h"
+#include "tests/harness/exec_words.h"
 #include "tests/harness/persistent_process.h"
 #include "tools/daemon_standin/standin_files.h"
 
@@ -103,31 +104,17 @@ struct Pipe {
     }
 };
 
-// A command line as exec wants it; the pointers point into the words.
-struct ArgumentVector {
-    std::vector<std::string> words;
-    std::vector<char*> pointers;
-    explicit ArgumentVector(std::vector<std::string> command) : words(std::move(command)) {
-        for (std::string& word : words) pointers.push_back(word.data());
-        pointers.push_back(nullptr);
-    }
-    ArgumentVector(const ArgumentVector&) = delete;
-    ArgumentVector& operator=(const ArgumentVector&) = delete;
-    const char* program() const { return words.front().c_str(); }
-    char** argv() { return pointers.data(); }
-};
-
 // Starts the program with its standard input, output and error on the pipes.
 pid_t spawn_on_pipes(const std::string& program, const std::vector<std::string>& arguments,
                      Environment& environment, Pipe& in, Pipe& out, Pipe& err) {
-    ArgumentVector command(launch_command(program, arguments));
+    ExecWords command(launch_command(program, arguments));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
     pid_t pid = -1;
-    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.array(),
                     environment.block()) != 0) {
         pid = -1;
     }
@@ -140,7 +127,7 @@ pid_t spawn_on_pipes(const std::string& program, const std::vector<std::string>&
 // would keep CTest's output open, and CTest would report a timeout instead of the failure.
 pid_t spawn_tied_to_test(const std::string& program, std::vector<std::string> arguments,
                          Environment& environment) {
-    ArgumentVector command(launch_command(program, std::move(arguments)));
+    ExecWords command(launch_command(program, std::move(arguments)));
     char** envp = environment.block();
     const pid_t test_process = ::getpid();
     pid_t pid = ::fork();
@@ -149,7 +136,7 @@ pid_t spawn_tied_to_test(const std::string& program, std::vector<std::string> ar
         // parent that died in between is seen.
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test_process)
             ::_exit(127);
-        ::execve(command.program(), command.argv(), envp);
+        ::execve(command.program(), command.array(), envp);
         ::_exit(127);
     }
     return pid;
@@ -446,7 +433,7 @@ pid_t start_executable(const CgiRequest& request, const std::string& root) {
     Environment environment = request_environment(request, root);
     ::signal(SIGPIPE, SIG_IGN);
     std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
-    ArgumentVector command(launch_command(program, request.arguments));
+    ExecWords command(launch_command(program, request.arguments));
     Pipe in;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -454,7 +441,7 @@ pid_t start_executable(const CgiRequest& request, const std::string& root) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.array(),
                     environment.block()) != 0) {
         pid = -1;
     }

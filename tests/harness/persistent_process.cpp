@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/harness/exec_words.h"
+
 namespace nvr::test::persistent {
 
 namespace {
@@ -71,16 +73,6 @@ int max_requests_of(const std::vector<std::string>& environment) {
     return kDefaultMaxRequests;
 }
 
-// exec's view of a list of words; the pointers point into the words.
-struct CStrings {
-    std::vector<std::string> words;
-    std::vector<char*> pointers;
-    explicit CStrings(std::vector<std::string> list) : words(std::move(list)) {
-        for (std::string& word : words) pointers.push_back(word.data());
-        pointers.push_back(nullptr);
-    }
-};
-
 struct Fd {
     int fd = -1;
     explicit Fd(int value) : fd(value) {}
@@ -122,8 +114,8 @@ bool start_process(const Launch& launch, Process* process) {
         ::listen(listener.fd, 64) != 0) {
         return false;
     }
-    CStrings argv(launch.command);
-    CStrings envp(launch.environment);
+    ExecWords argv(launch.command);
+    ExecWords envp(launch.environment);
     const bool tie = on_main_thread();
     const pid_t test_process = ::getpid();
     const pid_t pid = ::fork();
@@ -135,7 +127,7 @@ bool start_process(const Launch& launch, Process* process) {
             ::dup2(err.fd, STDERR_FILENO) < 0) {
             ::_exit(127);
         }
-        ::execve(argv.pointers[0], argv.pointers.data(), envp.pointers.data());
+        ::execve(argv.program(), argv.array(), envp.array());
         ::_exit(127);
     }
     process->pid = pid;

@@ -190,9 +190,10 @@ class StandinProcess {
     void set_rules(const std::string& rules);
     // Returns once every connection opened before the call has been read to its end (bounded).
     bool sync();
-    // Every message received so far (after sync), control messages excluded: process by
-    // process in the order they first sent, each process's messages in the order it sent them
-    // (messages of one process can travel on several connections, read side by side).
+    // Every message received so far (after sync), control messages excluded: sender by sender
+    // in the order they first sent, each sender's messages in the order it sent them (messages of
+    // one process can travel on several connections, read side by side). A sender is a process,
+    // or one request of a persistent process (see CgiResult::pid).
     std::vector<DaemonMessage> messages();
     std::vector<DaemonMessage> messages_of_type(int32_t type);
     // Forgets the messages received so far (after sync).

@@ -12,16 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "platform/qvsock/qv_frame.h"
+#include "tests/harness/exec_words.h"
+#include "tests/harness/persistent_process.h"
 #include "tools/daemon_standin/standin_files.h"
 
 namespace nvr::test {
@@ -99,31 +104,17 @@ struct Pipe {
     }
 };
 
-// A command line as exec wants it; the pointers point into the words.
-struct ArgumentVector {
-    std::vector<std::string> words;
-    std::vector<char*> pointers;
-    explicit ArgumentVector(std::vector<std::string> command) : words(std::move(command)) {
-        for (std::string& word : words) pointers.push_back(word.data());
-        pointers.push_back(nullptr);
-    }
-    ArgumentVector(const ArgumentVector&) = delete;
-    ArgumentVector& operator=(const ArgumentVector&) = delete;
-    const char* program() const { return words.front().c_str(); }
-    char** argv() { return pointers.data(); }
-};
-
 // Starts the program with its standard input, output and error on the pipes.
 pid_t spawn_on_pipes(const std::string& program, const std::vector<std::string>& arguments,
                      Environment& environment, Pipe& in, Pipe& out, Pipe& err) {
-    ArgumentVector command(launch_command(program, arguments));
+    ExecWords command(launch_command(program, arguments));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
     pid_t pid = -1;
-    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.array(),
                     environment.block()) != 0) {
         pid = -1;
     }
@@ -136,7 +127,7 @@ pid_t spawn_on_pipes(const std::string& program, const std::vector<std::string>&
 // would keep CTest's output open, and CTest would report a timeout instead of the failure.
 pid_t spawn_tied_to_test(const std::string& program, std::vector<std::string> arguments,
                          Environment& environment) {
-    ArgumentVector command(launch_command(program, std::move(arguments)));
+    ExecWords command(launch_command(program, std::move(arguments)));
     char** envp = environment.block();
     const pid_t test_process = ::getpid();
     pid_t pid = ::fork();
@@ -145,7 +136,7 @@ pid_t spawn_tied_to_test(const std::string& program, std::vector<std::string> ar
         // parent that died in between is seen.
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test_process)
             ::_exit(127);
-        ::execve(command.program(), command.argv(), envp);
+        ::execve(command.program(), command.array(), envp);
         ::_exit(127);
     }
     return pid;
@@ -310,29 +301,139 @@ std::vector<std::string> launch_command(const std::string& program,
 
 namespace {
 
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+// The variables a request adds to the environment of its CGI run, in order.
+Variables request_variables(const CgiRequest& request) {
+    Variables variables{{"REQUEST_METHOD", request.method}};
+    auto set_if_given = [&](const char* name, const std::string& value) {
+        if (!value.empty())
+            variables.emplace_back(name, value);
+    };
+    set_if_given("PATH_INFO", request.path_info);
+    set_if_given("QUERY_STRING", request.query_string);
+    set_if_given("CONTENT_TYPE", request.content_type);
+    set_if_given("CONTENT_LENGTH",
+                 request.content_length.value_or(
+                     request.body.empty() ? std::string() : std::to_string(request.body.size())));
+    set_if_given("HTTP_COOKIE", request.cookie);
+    set_if_given("REMOTE_ADDR", request.remote_addr);
+    set_if_given("HTTP_HOST", request.http_host);
+    variables.insert(variables.end(), request.extra_env.begin(), request.extra_env.end());
+    return variables;
+}
+
 Environment request_environment(const CgiRequest& request, const std::string& root) {
     Environment environment = base_environment(root);
-    environment.set("REQUEST_METHOD", request.method);
-    environment.set_if_given("PATH_INFO", request.path_info);
-    environment.set_if_given("QUERY_STRING", request.query_string);
-    environment.set_if_given("CONTENT_TYPE", request.content_type);
-    std::string length = request.content_length.value_or(
-        request.body.empty() ? std::string() : std::to_string(request.body.size()));
-    environment.set_if_given("CONTENT_LENGTH", length);
-    environment.set_if_given("HTTP_COOKIE", request.cookie);
-    environment.set_if_given("REMOTE_ADDR", request.remote_addr);
-    environment.set_if_given("HTTP_HOST", request.http_host);
-    for (const auto& [name, value] : request.extra_env) environment.set(name, value);
+    for (const auto& [name, value] : request_variables(request)) environment.set(name, value);
     return environment;
 }
 
+// The variables a web server sets per request (CGI/1.1 and the request's HTTP headers): in a
+// persistent process they come with each request, every other variable with the process.
+bool is_cgi_variable(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "AUTH_TYPE",   "CONTENT_LENGTH",  "CONTENT_TYPE",      "DOCUMENT_ROOT",
+        "HTTPS",       "PATH_INFO",       "PATH_TRANSLATED",   "QUERY_STRING",
+        "SCRIPT_NAME", "SCRIPT_FILENAME", "GATEWAY_INTERFACE", "REDIRECT_STATUS"};
+    static constexpr std::string_view kPrefixes[] = {"HTTP_", "REMOTE_", "REQUEST_", "SERVER_"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames) ||
+           std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                       [&](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool runs_built_cgi(const CgiRequest& request) {
+    return request.executable.empty() || request.executable == built_cgi_path();
+}
+
+// ---- Which request of a persistent process sent which message ----
+
+// A persistent process's request ended when the stand-in's record of messages was this long:
+// that process's messages recorded before belong to it (or to an earlier request).
+struct RequestEnd {
+    uint32_t process_pid;
+    uintmax_t record_size;
+    uint32_t sender;
+};
+
+std::mutex request_ends_mutex;
+std::map<std::string, std::vector<RequestEnd>> request_ends_by_root;
+std::atomic<uint32_t> next_sender{kRequestSenderBase};
+
+void note_request_end(const std::string& root, const RequestEnd& end) {
+    std::lock_guard lock(request_ends_mutex);
+    request_ends_by_root[root].push_back(end);
+}
+
+std::vector<RequestEnd> request_ends(const std::string& root) {
+    std::lock_guard lock(request_ends_mutex);
+    return request_ends_by_root[root];
+}
+
+void forget_request_ends(const std::string& root) {
+    std::lock_guard lock(request_ends_mutex);
+    request_ends_by_root.erase(root);
+}
+
+// The sender of a message recorded by a line ending at this offset of the record.
+uint32_t sender_of(uint32_t pid, uintmax_t line_end, const std::vector<RequestEnd>& ends) {
+    for (const RequestEnd& end : ends) {
+        if (end.process_pid == pid && end.record_size >= line_end)
+            return end.sender;
+    }
+    return pid;
+}
+
+bool sync_standin(const std::string& root);
+
 }  // namespace
+
+bool fastcgi_mode() {
+    const char* mode = std::getenv("NVR_TEST_FASTCGI");
+    return mode != nullptr && std::string_view(mode) == "1";
+}
+
+CgiResult run_persistent(const CgiRequest& request, const std::string& root) {
+    persistent::Launch launch;
+    launch.root = root;
+    launch.command = launch_command(built_cgi_path(), request.arguments);
+    launch.environment.push_back("NVR_ROOT=" + root);
+    for (const char* name : kPassedThrough) {
+        if (const char* value = std::getenv(name))
+            launch.environment.push_back(std::string(name) + "=" + value);
+    }
+    fastcgi::Params params;
+    for (auto& [name, value] : request_variables(request)) {
+        if (is_cgi_variable(name))
+            params.emplace_back(name, value);
+        else
+            launch.environment.push_back(name + "=" + value);
+    }
+    const uint32_t sender = next_sender++;
+    CgiResult result = persistent::run(launch, params, request.body, sender);
+    // The request's messages are recorded before the next request of the process can start.
+    const std::string record = root + kStandinMessagesPath;
+    if (result.process_pid != 0 && fs::exists(root + "/var/run/qvsocket") && sync_standin(root)) {
+        std::error_code unknown;
+        uintmax_t size = fs::file_size(record, unknown);
+        note_request_end(root, {result.process_pid, unknown ? 0 : size, sender});
+    }
+    return result;
+}
+
+bool stop_persistent_processes(const std::string& root) {
+    return persistent::stop_all(root);
+}
+
+std::vector<EndedProcess> ended_persistent_processes(const std::string& root) {
+    return persistent::ended(root);
+}
 
 pid_t start_executable(const CgiRequest& request, const std::string& root) {
     Environment environment = request_environment(request, root);
     ::signal(SIGPIPE, SIG_IGN);
     std::string program = request.executable.empty() ? built_cgi_path() : request.executable;
-    ArgumentVector command(launch_command(program, request.arguments));
+    ExecWords command(launch_command(program, request.arguments));
     Pipe in;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -340,7 +441,7 @@ pid_t start_executable(const CgiRequest& request, const std::string& root) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.argv(),
+    if (posix_spawn(&pid, command.program(), &actions, nullptr, command.array(),
                     environment.block()) != 0) {
         pid = -1;
     }
@@ -353,6 +454,11 @@ pid_t start_executable(const CgiRequest& request, const std::string& root) {
 }
 
 CgiResult run_executable(const CgiRequest& request, const std::string& root) {
+    return fastcgi_mode() && runs_built_cgi(request) ? run_persistent(request, root)
+                                                     : run_as_cgi(request, root);
+}
+
+CgiResult run_as_cgi(const CgiRequest& request, const std::string& root) {
     Environment environment = request_environment(request, root);
 
     // A child that exits before reading its whole body must not end the test with SIGPIPE.
@@ -366,6 +472,7 @@ CgiResult run_executable(const CgiRequest& request, const std::string& root) {
         return result;
     }
     result.pid = static_cast<uint32_t>(pid);
+    result.process_pid = result.pid;
     in.close_read();
     out.close_write();
     err.close_write();
@@ -469,7 +576,13 @@ void StandinProcess::set_rules(const std::string& rules) {
 }
 
 bool StandinProcess::sync() {
-    int fd = qvsock::connect_unix(file("/var/run/qvsocket"));
+    return sync_standin(root_);
+}
+
+namespace {
+
+bool sync_standin(const std::string& root) {
+    int fd = qvsock::connect_unix(root + "/var/run/qvsocket");
     if (fd < 0)
         return false;
     timeval limit{kSyncTimeoutSeconds, 0};
@@ -485,8 +598,6 @@ bool StandinProcess::sync() {
     ::close(fd);
     return synced;
 }
-
-namespace {
 
 // Messages of one process may arrive on several connections, which the stand-in reads side by
 // side: put each process's messages back in the order it sent them (its sequence numbers),
@@ -515,13 +626,21 @@ void restore_send_order(std::vector<DaemonMessage>* messages) {
 std::vector<DaemonMessage> StandinProcess::messages() {
     EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
     std::vector<DaemonMessage> received;
-    std::istringstream lines(read_file(file(kStandinMessagesPath)));
-    std::string direction, hex;
-    DaemonMessage message;
-    uint32_t size = 0;
-    while (lines >> direction >> message.pid >> message.seq >> message.type >> size >> hex) {
-        if (direction != "recv")
+    const std::vector<RequestEnd> ends = request_ends(root_);
+    std::istringstream record(read_file(file(kStandinMessagesPath)));
+    uintmax_t line_end = 0;
+    for (std::string line; std::getline(record, line);) {
+        line_end += line.size() + 1;
+        std::istringstream fields(line);
+        std::string direction, hex;
+        DaemonMessage message;
+        uint32_t size = 0;
+        if (!(fields >> direction >> message.process_pid >> message.seq >> message.type >> size >>
+              hex) ||
+            direction != "recv") {
             continue;
+        }
+        message.pid = sender_of(message.process_pid, line_end, ends);
         message.payload = parse_hex(hex);
         EXPECT_EQ(message.payload.size(), size) << "record line of message " << message.type;
         received.push_back(message);
@@ -543,6 +662,7 @@ void StandinProcess::clear_messages() {
     EXPECT_TRUE(sync()) << "the daemon stand-in did not answer the sync request";
     // The stand-in appends, so its next line lands at the start of the emptied file.
     std::ofstream(file(kStandinMessagesPath), std::ios::trunc);
+    forget_request_ends(root_);
 }
 
 std::vector<cgi_log_info> StandinProcess::kept_log_records() {
@@ -586,7 +706,7 @@ bool store_param(const std::string& db_file, const char* key, const char* value)
 const DeviceRoot& template_root() {
     static DeviceRoot root;
     static bool made = [] {
-        CgiResult result = run_executable(get_request("/7000"), root.path());
+        CgiResult result = run_as_cgi(get_request("/7000"), root.path());
         EXPECT_EQ(result.exit_status, 0) << "the template database was not made";
         EXPECT_TRUE(store_param(root.device_path("/mnt/nand/app/qvdb.db"), "session_check", "0"))
             << "the template database's request check was not turned off";
@@ -596,8 +716,10 @@ const DeviceRoot& template_root() {
     return root;
 }
 
+}  // namespace
+
 // Copies the template's database files (not the shared-memory index, which SQLite rebuilds).
-void copy_template_database(const std::string& root) {
+void copy_new_device_database(const std::string& root) {
     std::error_code ignored;
     for (const auto& entry :
          fs::directory_iterator(template_root().device_path(kConfigFolder), ignored)) {
@@ -607,6 +729,8 @@ void copy_template_database(const std::string& root) {
         fs::copy_file(entry.path(), root + kConfigFolder + "/" + name, ignored);
     }
 }
+
+namespace {
 
 struct SqliteClose {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -631,8 +755,12 @@ void append_rows(sqlite3* db, const std::string& table, std::string* out) {
 }  // namespace
 
 std::string CgiTest::database_snapshot() const {
+    return nvr::test::database_snapshot(db_path());
+}
+
+std::string database_snapshot(const std::string& db_file) {
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(db_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db_file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(raw);
         return "<no database>";
     }
@@ -654,7 +782,7 @@ std::string CgiTest::database_snapshot() const {
 void CgiTest::SetUp() {
     root_.emplace();
     ASSERT_FALSE(root().empty());
-    copy_template_database(root());
+    copy_new_device_database(root());
     ASSERT_TRUE(standin_.start(root())) << "the daemon stand-in did not start in " << root();
 }
 
@@ -666,6 +794,9 @@ CgiResult CgiTest::run_cgi(const CgiRequest& request) {
 }
 
 void CgiTest::TearDown() {
+    // Before the stand-in goes: a process ending may still send (and LeakSanitizer reports).
+    stop_persistent_processes(root());
+    forget_request_ends(root());
     EXPECT_EQ(standin_.stop(), 0) << "the daemon stand-in did not stop cleanly";
     if (HasFailure())
         root_->keep();

@@ -38,6 +38,18 @@
 // CONTENT_LENGTH, HTTP_COOKIE, REMOTE_ADDR, HTTP_HOST, each set when not empty) plus extra_env.
 // request.executable runs another program than nvr.cgi (e.g. a test build of the entry).
 //
+// Two modes. By default every request runs a new nvr.cgi process (CGI). When the test process's
+// environment has NVR_TEST_FASTCGI=1 (CTest runs every end-to-end program a second time so, its
+// tests named "fastcgi:..."), the requests for the built nvr.cgi go through persistent nvr.cgi
+// processes serving FastCGI, as a web server's pool would run them: one process per device root
+// and process environment, several requests (every run_cgi of a test) through one process in the
+// test's order, ended with SIGUSR1 in TearDown (a failure is added unless it exits with 0 and
+// without a sanitizer report). The process environment is NVR_ROOT, the sanitizer options and the
+// extra_env variables that are not CGI variables (PATH, TZ, NVR_* settings); the CGI variables go
+// in the request's parameters. Requests for other executables and start_executable stay CGI.
+// A test that cannot hold in the second mode (it signals or measures the process itself) starts
+// with: if (nvr::test::fastcgi_mode()) GTEST_SKIP() << "why";
+//
 // Stand-in rules (one line per message type; the last line naming a type wins; see
 // tools/daemon_standin/README.md):
 //   "3504 int=1"            answer 3504 with the int32 payload 1 (reply type from the table)
@@ -65,8 +77,9 @@ namespace nvr::test {
 
 // One message the stand-in received, in arrival order.
 struct DaemonMessage {
-    uint32_t pid = 0;  // sending process
-    uint32_t seq = 0;  // sender's sequence number
+    uint32_t pid = 0;          // sending process (a persistent process's request: its sender id)
+    uint32_t process_pid = 0;  // sending process, always
+    uint32_t seq = 0;          // sender's sequence number
     int32_t type = 0;
     std::vector<uint8_t> payload;
 
@@ -116,9 +129,26 @@ CgiRequest post_form(std::string path_info, std::string body);
 struct CgiResult {
     int exit_status = -1;  // exit status, or -1 when ended by a signal
     int term_signal = 0;   // the signal that ended it, or 0
-    uint32_t pid = 0;      // the process (the sender of the messages it sent)
-    std::string out;       // standard output, exact bytes
-    std::string err;       // standard error (sanitizer reports land here)
+    // The sender of the messages the request sent (DaemonMessage::pid): the process's id in a
+    // CGI run. A persistent process sends with its own id in every request it serves, so there
+    // the harness gives the messages of each request a sender id of their own (kRequestSenderBase
+    // and up, never a process id).
+    uint32_t pid = 0;
+    uint32_t process_pid = 0;  // the process that served it
+    std::string out;           // standard output, exact bytes
+    std::string err;           // standard error (sanitizer reports land here)
+};
+
+// Sender ids the harness gives the requests of persistent processes (above every process id).
+inline constexpr uint32_t kRequestSenderBase = 0x40000000u;
+
+// A persistent process that has ended.
+struct EndedProcess {
+    pid_t pid = -1;
+    int exit_status = -1;  // -1 when ended by a signal
+    int term_signal = 0;
+    int requests = 0;  // requests it answered
+    std::string err;   // everything it wrote to its standard error
 };
 
 // A fresh temporary folder standing for the recorder's "/".
@@ -160,9 +190,10 @@ class StandinProcess {
     void set_rules(const std::string& rules);
     // Returns once every connection opened before the call has been read to its end (bounded).
     bool sync();
-    // Every message received so far (after sync), control messages excluded: process by
-    // process in the order they first sent, each process's messages in the order it sent them
-    // (messages of one process can travel on several connections, read side by side).
+    // Every message received so far (after sync), control messages excluded: sender by sender
+    // in the order they first sent, each sender's messages in the order it sent them (messages of
+    // one process can travel on several connections, read side by side). A sender is a process,
+    // or one request of a persistent process (see CgiResult::pid).
     std::vector<DaemonMessage> messages();
     std::vector<DaemonMessage> messages_of_type(int32_t type);
     // Forgets the messages received so far (after sync).
@@ -178,8 +209,28 @@ class StandinProcess {
 };
 
 // Runs the executable with the request's CGI environment in the device root; bounded in time
-// (a run that hangs is killed and reported as a failure).
+// (a run that hangs is killed and reported as a failure). In FastCGI mode a request for the built
+// nvr.cgi goes through run_persistent instead.
 CgiResult run_executable(const CgiRequest& request, const std::string& root);
+
+// True when the test process runs the end-to-end tests in FastCGI mode (NVR_TEST_FASTCGI=1).
+bool fastcgi_mode();
+// Runs the request in a new process, whatever the mode.
+CgiResult run_as_cgi(const CgiRequest& request, const std::string& root);
+// Sends the request for the built nvr.cgi through a persistent process of the root, whatever
+// the mode. Returns once the root's stand-in (if one runs) has recorded the request's messages.
+CgiResult run_persistent(const CgiRequest& request, const std::string& root);
+// Ends the root's persistent processes (SIGUSR1, bounded); adds a failure for each that does not
+// exit with 0 or whose standard error holds a sanitizer report. True when all ended cleanly.
+bool stop_persistent_processes(const std::string& root);
+// The root's persistent processes that have ended (by their request bound, a crash, or stop),
+// in the order they ended.
+std::vector<EndedProcess> ended_persistent_processes(const std::string& root);
+
+// Puts a copy of a new device's configuration database (see CgiTest::db_path) in a root.
+void copy_new_device_database(const std::string& root);
+// Every row of every table of a configuration database file, as text.
+std::string database_snapshot(const std::string& db_file);
 
 // Starts the executable with the request's CGI environment and its body (at most a pipe's
 // buffer, 64 KB) on standard input, its output discarded, and returns its process id (-1 when it

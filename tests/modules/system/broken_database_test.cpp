@@ -138,6 +138,9 @@ TEST_F(BrokenDatabase, ANewerExportIsRestored) {
 // Another process holds the file in exclusive locking mode: nothing is admitted, and the file,
 // which is sound, is neither moved nor replaced.
 TEST_F(BrokenDatabase, AFileHeldByAnotherProcessOpensNoDoorAndStays) {
+    // A persistent process keeps its connection, and the file cannot be taken exclusively while
+    // any connection is open: the request meets the held file in a new process.
+    nvr::test::stop_persistent_processes(root());
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db_path().c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",

@@ -1,6 +1,7 @@
 #include "frontend/fastcgi_loop.h"
 
 #include <fcgiapp.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 namespace nvr::cgi {
 
 namespace {
+
+constexpr int kQueuedRequestsServedAtTheEnd = 64;
 
 volatile sig_atomic_t g_stopping = 0;
 
@@ -89,8 +92,23 @@ void serve(FCGX_Request& request) {
     qvdb_begin_request();
     int status = cgi_run_request(request.envp, in.get(), out.get());
     cgi_end_request();
+    qvdb_end_request();
     out.reset();
     FCGX_SetExitStatus(status & 0xff, request.out);
+}
+
+// At its bound, the process serves the requests the server already queued on its socket
+// (a few at most: the server queues while a request runs), without waiting for new ones.
+void serve_queued_requests(FCGX_Request& request) {
+    int flags = fcntl(request.listen_sock, F_GETFL);
+    if (flags < 0 || fcntl(request.listen_sock, F_SETFL, flags | O_NONBLOCK) != 0)
+        return;
+    for (int queued = 0; queued < kQueuedRequestsServedAtTheEnd; ++queued) {
+        if (FCGX_Accept_r(&request) < 0)
+            return;
+        serve(request);
+        FCGX_Finish_r(&request);
+    }
 }
 
 }  // namespace
@@ -114,12 +132,13 @@ int serve_fastcgi_requests() {
         if (FCGX_Accept_r(&request) < 0)
             break;
         serve(request);
-        // The last request: the server must not queue another on this process's socket, which
-        // it is about to leave unanswered; a refused connection sends the request elsewhere.
-        if (served + 1 == limit || g_stopping != 0)
-            close(request.listen_sock);
         FCGX_Finish_r(&request);
     }
+    if (g_stopping == 0)
+        serve_queued_requests(request);
+    // From now on the server's connections are refused (it sends the requests elsewhere) instead
+    // of being queued on a socket that nobody answers any more.
+    close(request.listen_sock);
     return 0;
 }
 

@@ -85,7 +85,10 @@ int qvdb_import_profile(const char* db, const char* path);
 void qvdb_close_all();
 
 // Before each request of a process that serves many (the persistent mode): a connection whose
-// file was replaced (a restore or a repair moved another file to its name) or removed since it
-// was opened is closed, to open the file anew on its next use; and the good copy of the
-// configuration is looked at on its first use again, as in a new process.
+// file is no longer as the process left it after its last request (another file moved to its
+// name by a restore or a repair, the file removed, or changed in place by another process: a
+// checkpoint, or damage) is closed, so that the next use opens and checks the file as a new
+// process does; and the good copy of the configuration is looked at on its first use again.
 void qvdb_begin_request();
+// After each request of such a process: notes how the open files look now.
+void qvdb_end_request();

@@ -33,12 +33,33 @@ constexpr useconds_t kBusyStepUs = 250;
 constexpr int kBusySteps = 5000000 / kBusyStepUs;  // 5 s in all
 constexpr int kAttempts = 20;
 
+// What a file looked like: another file under the path, or the same file changed by someone
+// else (moved over, restored, damaged in place), no longer looks the same.
+struct file_stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    bool operator==(const file_stamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<file_stamp> stamp_of(const std::string& path) {
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0)
+        return std::nullopt;
+    return file_stamp{now.st_dev, now.st_ino, now.st_size, now.st_mtim};
+}
+
 struct open_connection {
     std::unique_ptr<connection> conn;
     bool checked = false;
-    // The file the connection opened: another file under the path means it was replaced.
-    dev_t device = 0;
-    ino_t inode = 0;
+    // The file as this process last left it.
+    std::optional<file_stamp> stamp;
 };
 
 // The connections of this process, by resolved file path. The lock also serialises every use
@@ -210,11 +231,7 @@ reach connection_for(const std::string& path, const file_def& file, bool write) 
         register_fork_handlers();
         entry.conn = open_file(path, write || file.create_on_read, &result.broken);
         entry.checked = false;
-        struct stat opened {};
-        if (entry.conn && stat(path.c_str(), &opened) == 0) {
-            entry.device = opened.st_dev;
-            entry.inode = opened.st_ino;
-        }
+        entry.stamp = stamp_of(path);
         if (!entry.conn && !result.broken)
             result.broken = unopenable(path);
     }
@@ -368,14 +385,18 @@ void qvdb_begin_request() {
     std::lock_guard<std::mutex> guard(qvdb::cache().lock);
     auto& open = qvdb::cache().open;
     for (auto entry = open.begin(); entry != open.end();) {
-        struct stat now {};
-        bool same_file = stat(entry->first.c_str(), &now) == 0 &&
-                         now.st_dev == entry->second.device && now.st_ino == entry->second.inode;
-        if (!same_file || !entry->second.conn) {
+        std::optional<qvdb::file_stamp> now = qvdb::stamp_of(entry->first);
+        if (!entry->second.conn || !now || !entry->second.stamp ||
+            !(*now == *entry->second.stamp)) {
             entry = open.erase(entry);
             continue;
         }
         entry->second.conn->copy_kept = false;
         ++entry;
     }
+}
+
+void qvdb_end_request() {
+    std::lock_guard<std::mutex> guard(qvdb::cache().lock);
+    for (auto& [path, entry] : qvdb::cache().open) entry.stamp = qvdb::stamp_of(path);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/messages/catalog.h"
+#include "frontend/request_state.h"
 #include "platform/debuglog/debug_log.h"
 
 std::atomic<int> g_callback_done{0};
@@ -158,6 +159,20 @@ int start_exchange(qv_sock_callback callback, int type, int length, void* payloa
         wait_for_reply(type);
     return 0;
 }
+
+// A persistent process ends every request with the link closed and no exchange awaited, as a
+// new process starts.
+void reset_daemon_link() {
+    qv_sock_reset();
+    Exchange& x = exchange();
+    std::lock_guard lock(x.mutex);
+    x.dispatcher = nullptr;
+    x.awaited_seq = 0;
+    x.awaited_type = 0;
+    x.streaming = false;
+    g_callback_done = 0;
+}
+NVR_RESET_AFTER_REQUEST(reset_daemon_link);
 
 }  // namespace
 

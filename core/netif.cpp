@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/unique_fd.h"
+#include "frontend/request_state.h"
 #include "platform/qvnet/proc_text.h"
 
 namespace {
@@ -316,8 +317,20 @@ int if_set_network(const char* name, int up) {
     return std::snprintf(nullptr, 0, "ifconfig %s %s", name, state);
 }
 
+namespace {
+
+// The samples of this request's rate readings: a request starts without any, as a new process.
+netif_detail::RateTable g_rate_samples;
+
+void forget_rate_samples() {
+    g_rate_samples = {};
+}
+NVR_RESET_AFTER_REQUEST(forget_rate_samples);
+
+}  // namespace
+
 int if_get_speed(const char* name, uint64_t* receive_rate, uint64_t* transmit_rate) {
-    static netif_detail::RateTable table;
+    netif_detail::RateTable& table = g_rate_samples;
     if (!is_interface_name(name) || receive_rate == nullptr || transmit_rate == nullptr)
         return -1;
     std::string text;

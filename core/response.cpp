@@ -8,6 +8,7 @@
 #include "core/json_util.h"
 #include "frontend/cgic.h"
 #include "frontend/request_outcome.h"
+#include "frontend/request_state.h"
 
 namespace {
 
@@ -47,9 +48,20 @@ void answer_no_content() {
     cgi_writeback_webserver(-1, "Status: 204 No Content\r\n\r\n");
 }
 
+namespace {
+
+std::atomic<json_object*> g_kept_answer{nullptr};
+
+// A persistent process frees the last answer when its request ends.
+void release_kept_answer() {
+    json_object_put(g_kept_answer.exchange(nullptr));
+}
+NVR_RESET_AFTER_REQUEST(release_kept_answer);
+
+}  // namespace
+
 void keep_answer_until_exit(json_object* answer) {
-    static std::atomic<json_object*> kept{nullptr};
-    json_object_put(kept.exchange(json_object_get(answer)));
+    json_object_put(g_kept_answer.exchange(json_object_get(answer)));
 }
 
 int cgi_error_to_webserver(int kind) {

@@ -1,4 +1,4 @@
-// The request's CGI environment, captured once at start-up.
+// The request's CGI environment, captured when the request starts.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +40,23 @@ FILE* cgiOut = nullptr;
 
 namespace {
 
+// The environment being captured: "NAME=value" texts, null-terminated.
+char** g_environment = nullptr;
+
+// The value of the first entry of the name, like getenv, or null.
+char* environment_value(const char* name) {
+    if (g_environment == nullptr)
+        return nullptr;
+    std::size_t length = std::strlen(name);
+    for (char** entry = g_environment; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+            return *entry + length + 1;
+    }
+    return nullptr;
+}
+
 char* environment_text(const char* name) {
-    char* value = std::getenv(name);
+    char* value = environment_value(name);
     return value ? value : kEmptyText;
 }
 
@@ -69,15 +84,12 @@ const EnvironmentText kLeadingTexts[] = {
     {"HTTP_HOST", &cgiServerAddr},
 };
 const EnvironmentText kTrailingTexts[] = {
-    {"HTTP_ACCEPT", &cgiAccept},
-    {"HTTP_USER_AGENT", &cgiUserAgent},
-    {"HTTP_REFERER", &cgiReferrer},
-    {"HTTP_COOKIE", &cgiCookie},
-    {"HTTP_ORIGIN", &cgiOrigin},
+    {"HTTP_ACCEPT", &cgiAccept}, {"HTTP_USER_AGENT", &cgiUserAgent}, {"HTTP_REFERER", &cgiReferrer},
+    {"HTTP_COOKIE", &cgiCookie}, {"HTTP_ORIGIN", &cgiOrigin},
 };
 
 void capture_content_type() {
-    const char* value = std::getenv("CONTENT_TYPE");
+    const char* value = environment_value("CONTENT_TYPE");
     cgiContentTypeData[0] = '\0';
     if (value) {
         std::strncpy(cgiContentTypeData, value, kCgiContentTypeSize - 1);
@@ -107,7 +119,8 @@ void split_content_type_parameters() {
 
 }  // namespace
 
-void cgi_capture_environment() {
+void cgi_capture_environment(char** environment, FILE* in, FILE* out) {
+    g_environment = environment;
     for (const EnvironmentText& text : kLeadingTexts)
         *text.global = environment_text(text.variable);
     capture_content_type();
@@ -115,8 +128,9 @@ void cgi_capture_environment() {
     cgiContentLength = std::atoi(environment_text("CONTENT_LENGTH"));
     for (const EnvironmentText& text : kTrailingTexts)
         *text.global = environment_text(text.variable);
+    g_environment = nullptr;
     cgiFormEntryFirst = nullptr;
-    cgiIn = stdin;
-    cgiOut = stdout;
+    cgiIn = in;
+    cgiOut = out;
     cgiRestored = 0;
 }

@@ -175,6 +175,16 @@ void remove_request_file(const char* path) {
     g_slot_state[slot].compare_exchange_strong(expected, kFree);
 }
 
+void remove_request_files() {
+    for (int i = 0; i < kMaxRequestFiles; ++i) {
+        int expected = kArmed;
+        if (!g_slot_state[i].compare_exchange_strong(expected, kBusy))
+            continue;
+        unlink_if_still_tracked_file(g_slots[i]);
+        g_slot_state[i].store(kFree, std::memory_order_release);
+    }
+}
+
 bool move_request_file(const char* from, const char* to) {
     int slot = find_slot(from);
     if (slot < 0 || std::strlen(to) >= PATH_MAX)

@@ -50,4 +50,8 @@ bool move_request_file(const char* from, const char* to);
 // `pattern` then holds the new path. False when nothing was moved.
 bool move_request_file_to_unique_name(const char* from, char* pattern, int suffix_length);
 
+// Deletes every tracked file (each while it is still the tracked file) and stops tracking it:
+// the end of a request in a process that serves the next one.
+void remove_request_files();
+
 }  // namespace nvr::cgi

@@ -3,6 +3,7 @@
 #include "frontend/entry.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include "frontend/cgi_multipart.h"
 #include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
+#include "frontend/fastcgi_loop.h"
 #include "frontend/request_gate.h"
 #include "frontend/request_outcome.h"
+#include "frontend/request_state.h"
 #include "frontend/request_text.h"
 #include "frontend/webreq.h"
 
@@ -224,8 +227,8 @@ bool request_admitted() {
 
 }  // namespace
 
-int cgi_main(int, char**) {
-    cgi_capture_environment();
+int cgi_run_request(char** environment, FILE* in, FILE* out) {
+    cgi_capture_environment(environment, in, out);
     cgi_count_answer_bytes();
     if (!request_admitted()) {
         std::fflush(cgiOut);
@@ -243,4 +246,22 @@ int cgi_main(int, char**) {
     std::fflush(cgiOut);
     cgiFreeResources();
     return 0;
+}
+
+void cgi_end_request() {
+    std::fflush(cgiOut);
+    cgi_end_answer_count();
+    cgiFreeResources();
+    nvr::cgi::remove_request_files();
+    cgi_reset_request_outcome();
+    cgi_set_session_user("");
+    cgi_reset_request_state();
+    cgiIn = nullptr;
+    cgiOut = nullptr;
+}
+
+int cgi_main(int, char**) {
+    if (nvr::cgi::started_by_fastcgi_server())
+        return nvr::cgi::serve_fastcgi_requests();
+    return cgi_run_request(environ, stdin, stdout);
 }

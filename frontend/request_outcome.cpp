@@ -74,6 +74,14 @@ void cgi_count_answer_bytes() {
         g_counter.target = nullptr;
 }
 
+void cgi_end_answer_count() {
+    if (g_counter.target == nullptr)
+        return;
+    std::fclose(cgiOut);
+    cgiOut = g_counter.target;
+    g_counter = AnswerCounter{};
+}
+
 bool cgi_answer_started() {
     if (g_counter.target == nullptr)
         return true;  // not counted: assume answered

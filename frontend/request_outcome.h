@@ -26,6 +26,9 @@ const char* cgi_take_extra_headers();
 
 // Replaces cgiOut by a stream that writes to it and counts the bytes.
 void cgi_count_answer_bytes();
+// Flushes the counting stream into the stream it wraps, puts that one back as cgiOut and
+// forgets the count (the end of a request in a process that serves the next one).
+void cgi_end_answer_count();
 // True once a byte of the answer went out (or is buffered to go).
 bool cgi_answer_started();
 

@@ -9,4 +9,4 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 dpkg --print-foreign-architectures | grep -qx armhf || "${sudo_cmd[@]}" dpkg --add-architecture armhf
 scripts/install-deps.sh crossbuild-essential-armhf qemu-user-static libc6:armhf libstdc++6:armhf \
-    libjson-c-dev:armhf libsqlite3-dev:armhf nettle-dev:armhf "$@"
+    libjson-c-dev:armhf libsqlite3-dev:armhf nettle-dev:armhf libfcgi-dev:armhf "$@"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev sqlite3 libgtest-dev googletest
           nettle-dev clang libclang-rt-14-dev lighttpd ffmpeg openssl iproute2 util-linux
-          valgrind tcpdump "$@")
+          valgrind tcpdump libfcgi-dev "$@")
 missing=()
 for package in "${packages[@]}"; do
     # A machine may bring Node.js and npm of its own (not Debian's packages, which would clash

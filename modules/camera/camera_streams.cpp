@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/json_build.h"
+#include "frontend/request_state.h"
 #include "modules/camera/camera_module.h"
 
 namespace nvr::camera {
@@ -27,6 +28,11 @@ struct stream_page_camera {
     osd_record osd{};
 };
 stream_page_camera g_stream_page;
+
+void forget_stream_page() {
+    g_stream_page = {};
+}
+NVR_RESET_AFTER_REQUEST(forget_stream_page);
 
 // The stream settings message with every member the page does not set at -1.
 camera_stream_set_msg unset_stream_settings() {

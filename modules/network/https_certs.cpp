@@ -17,6 +17,7 @@
 #include "core/device_files.h"
 #include "core/host.h"
 #include "frontend/cgic.h"
+#include "frontend/request_state.h"
 #include "modules/network/network_module.h"
 #include "modules/network/network_shared.h"
 #include "platform/devroot/device_root.h"
@@ -44,6 +45,11 @@ constexpr int kInstallAccepted = 1;
 
 // The daemon's verdict on an installed certificate (reply 8318), read after the wait.
 std::atomic<int32_t> g_install_verdict{0};
+
+void forget_install_verdict() {
+    g_install_verdict = 0;
+}
+NVR_RESET_AFTER_REQUEST(forget_install_verdict);
 
 std::string path_of(const char* fixed) {
     return nvr::device_path(fixed);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "frontend/request_state.h"
 #include "modules/storage/storage_common.h"
 #include "modules/storage/storage_fields.h"
 #include "modules/storage/storage_module.h"
@@ -24,6 +25,11 @@ constexpr int kFormatLogDetail = 102;
 // The status of the last format's reply, kept for the handler's log record (no reply: none).
 constexpr int32_t kNoFormatStatus = INT32_MIN;
 int32_t g_format_status = kNoFormatStatus;
+
+void forget_format_status() {
+    g_format_status = kNoFormatStatus;
+}
+NVR_RESET_AFTER_REQUEST(forget_format_status);
 
 // The format log detail: the port and the result (1 succeeded, -1 otherwise).
 struct format_detail {

@@ -9,6 +9,7 @@
 
 #include "core/ipc.h"
 #include "frontend/cgic.h"
+#include "frontend/request_state.h"
 #include "modules/stream/remote_backup.h"
 #include "modules/stream/stream_module.h"
 #include "platform/debuglog/debug_log.h"
@@ -39,6 +40,11 @@ remote_backup::RemoteBackup& backup() {
 }
 // Set by the reply callback when the download ended (or no writer takes it).
 std::atomic<bool> g_download_done{false};
+
+void forget_download_done() {
+    g_download_done = false;
+}
+NVR_RESET_AFTER_REQUEST(forget_download_done);
 
 bool download_running() {
     return access(nvr::device_path(kDownloadMarker).c_str(), F_OK) == 0;

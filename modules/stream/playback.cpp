@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 
+#include "frontend/request_state.h"
 #include "modules/stream/stream_module.h"
 #include "platform/qvdb/qvdb.h"
 
@@ -29,6 +30,12 @@ struct PlaybackStart {
 PlaybackStart g_start;
 // The local midnight of the day a search looks at: the minute maps of its reply count from it.
 std::time_t g_search_day = 0;
+
+void forget_playback_start() {
+    g_start = {};
+    g_search_day = 0;
+}
+NVR_RESET_AFTER_REQUEST(forget_playback_start);
 
 // The sessions a request names: the first `num` ids of its list, at most those present (64).
 // Missing ids are not read as 0: session 0 may be someone else's playback.

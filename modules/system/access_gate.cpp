@@ -24,6 +24,7 @@
 
 #include "frontend/cgic.h"
 #include "frontend/request_gate.h"
+#include "frontend/request_state.h"
 #include "modules/module_tables.h"
 #include "modules/system/channel_rights.h"
 #include "modules/system/sessions.h"
@@ -124,6 +125,11 @@ bool sent_from_another_site() {
 // The session the first check admitted the request with (none when the id is open or the check
 // is off): the second check reads the channels its user may name.
 std::optional<RequestSession> g_admitted_session;
+
+void forget_admitted_session() {
+    g_admitted_session.reset();
+}
+NVR_RESET_AFTER_REQUEST(forget_admitted_session);
 
 GateVerdict check_request(const char* id) {
     g_admitted_session.reset();

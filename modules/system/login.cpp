@@ -14,6 +14,7 @@
 #include "core/json_build.h"
 #include "frontend/cgic.h"
 #include "frontend/request_outcome.h"
+#include "frontend/request_state.h"
 #include "modules/system/sessions.h"
 #include "modules/system/system_module.h"
 #include "modules/system/user_fields.h"
@@ -87,6 +88,11 @@ int login_type(json_object* request, user_record& user, std::string& session_id)
 
 // The daemon's verdict on an e-mail link (8504), set on the receive thread.
 std::atomic<int32_t> g_mail_verdict{-1};
+
+void forget_mail_verdict() {
+    g_mail_verdict = -1;
+}
+NVR_RESET_AFTER_REQUEST(forget_mail_verdict);
 
 // The new session's id and the device facts that end a successful login answer.
 void add_session_and_device(json_object* answer, const std::string& session_id, int failover_mode,

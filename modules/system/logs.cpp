@@ -15,6 +15,7 @@
 #include "core/device_files.h"
 #include "core/unique_fd.h"
 #include "frontend/cgic.h"
+#include "frontend/request_state.h"
 #include "modules/system/log_fields.h"
 #include "modules/system/system_module.h"
 #include "platform/devroot/device_root.h"
@@ -46,6 +47,14 @@ struct PendingRequest {
     int32_t main_type = 0;
 };
 PendingRequest g_pending;
+
+void forget_pending_request() {
+    std::lock_guard<std::mutex> lock(g_pending.mutex);
+    g_pending.language[0] = '\0';
+    g_pending.page = 0;
+    g_pending.main_type = 0;
+}
+NVR_RESET_AFTER_REQUEST(forget_pending_request);
 
 void keep_request(const log_request& request) {
     std::lock_guard<std::mutex> lock(g_pending.mutex);

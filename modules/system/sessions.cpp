@@ -15,6 +15,7 @@
 #include <span>
 
 #include "frontend/cgic.h"
+#include "frontend/request_state.h"
 
 namespace nvr::system {
 
@@ -288,6 +289,11 @@ std::optional<std::string> open_session_in(qvdb::txn& t, int owner, const char* 
 
 // The session the request was admitted with (find_request_session), if any.
 std::optional<qvdb::key> g_request_session;
+
+void forget_request_session() {
+    g_request_session.reset();
+}
+NVR_RESET_AFTER_REQUEST(forget_request_session);
 
 }  // namespace
 

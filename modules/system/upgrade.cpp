@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "frontend/cgi_request_files.h"
+#include "frontend/request_state.h"
 #include "modules/system/maintenance_fields.h"
 #include "modules/system/system_module.h"
 #include "platform/devroot/device_root.h"
@@ -30,6 +31,11 @@ constexpr std::size_t kResetWordSize = 8;  // the second word of "/1010": at mos
 
 // The result of the last 1713 (reply 6713), read after the wait.
 std::atomic<int32_t> g_upgrade_result{0};
+
+void forget_upgrade_result() {
+    g_upgrade_result = 0;
+}
+NVR_RESET_AFTER_REQUEST(forget_upgrade_result);
 
 bool image_present(const char* image) {
     return access(nvr::device_path(image).c_str(), F_OK) == 0;

@@ -8,6 +8,7 @@
 
 #include "core/json_build.h"
 #include "core/schedule_codec.h"
+#include "frontend/request_state.h"
 #include "modules/video/regional_count_fields.h"
 #include "modules/video/video_module.h"
 
@@ -25,6 +26,11 @@ struct asked_regions {
     JsonPtr actions;
 };
 asked_regions g_asked;
+
+void forget_asked_regions() {
+    g_asked = {};
+}
+NVR_RESET_AFTER_REQUEST(forget_asked_regions);
 
 // The "action" array: the recorder's actions of regions 0 to 3 of the channel.
 JsonPtr region_actions_of(int32_t channel) {

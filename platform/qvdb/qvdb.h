@@ -83,3 +83,9 @@ int qvdb_import_profile(const char* db, const char* path);
 // Closes every connection this process keeps open (they reopen on the next call). Called
 // automatically before fork(); a process may simply exit with its connections open.
 void qvdb_close_all();
+
+// Before each request of a process that serves many (the persistent mode): a connection whose
+// file was replaced (a restore or a repair moved another file to its name) or removed since it
+// was opened is closed, to open the file anew on its next use; and the good copy of the
+// configuration is looked at on its first use again, as in a new process.
+void qvdb_begin_request();

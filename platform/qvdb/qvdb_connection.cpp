@@ -36,6 +36,9 @@ constexpr int kAttempts = 20;
 struct open_connection {
     std::unique_ptr<connection> conn;
     bool checked = false;
+    // The file the connection opened: another file under the path means it was replaced.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // The connections of this process, by resolved file path. The lock also serialises every use
@@ -207,6 +210,11 @@ reach connection_for(const std::string& path, const file_def& file, bool write) 
         register_fork_handlers();
         entry.conn = open_file(path, write || file.create_on_read, &result.broken);
         entry.checked = false;
+        struct stat opened {};
+        if (entry.conn && stat(path.c_str(), &opened) == 0) {
+            entry.device = opened.st_dev;
+            entry.inode = opened.st_ino;
+        }
         if (!entry.conn && !result.broken)
             result.broken = unopenable(path);
     }
@@ -354,4 +362,20 @@ int run_write(const char* db, const file_def& file, const db_work& work) {
 void qvdb_close_all() {
     std::lock_guard<std::mutex> guard(qvdb::cache().lock);
     qvdb::cache().open.clear();
+}
+
+void qvdb_begin_request() {
+    std::lock_guard<std::mutex> guard(qvdb::cache().lock);
+    auto& open = qvdb::cache().open;
+    for (auto entry = open.begin(); entry != open.end();) {
+        struct stat now {};
+        bool same_file = stat(entry->first.c_str(), &now) == 0 &&
+                         now.st_dev == entry->second.device && now.st_ino == entry->second.inode;
+        if (!same_file || !entry->second.conn) {
+            entry = open.erase(entry);
+            continue;
+        }
+        entry->second.conn->copy_kept = false;
+        ++entry;
+    }
 }

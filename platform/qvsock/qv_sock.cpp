@@ -182,3 +182,17 @@ void qv_sock_uninit() {
     }
     retire(closing, Wait::kJoin);
 }
+
+void qv_sock_reset() {
+    Session& s = session();
+    std::shared_ptr<Connection> closing;
+    {
+        std::lock_guard lock(s.mutex);
+        s.users = 0;
+        closing = std::move(s.connection);
+    }
+    retire(closing, Wait::kJoin);
+    g_callback = nullptr;
+    g_next_seq = 1;
+    t_last_seq = 0;
+}

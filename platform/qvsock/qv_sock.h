@@ -49,3 +49,7 @@ uint32_t qv_sock_last_seq();
 // Leaves the session; the last one out closes the connection and ends its receive thread, if
 // one was started.
 void qv_sock_uninit();
+// Between two requests of a process that serves many: closes the session however many joined
+// it (a handler that did not leave it), ends its receive thread, forgets the callback and
+// numbers messages from 1 again, as a new process does.
+void qv_sock_reset();

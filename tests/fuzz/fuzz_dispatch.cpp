@@ -71,7 +71,7 @@ void start_once() {
     setenv("REMOTE_ADDR", "192.0.2.7", 1);
     setenv("HTTP_HOST", "192.0.2.1", 1);
     setenv("HTTP_COOKIE", "lang=en; userName=admin", 1);
-    cgi_capture_environment();
+    cgi_capture_environment(environ, stdin, stdout);
     // Answers go to standard output: nobody reads them here.
     int null_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
     fuzz::require(null_output >= 0 && dup2(null_output, STDOUT_FILENO) == STDOUT_FILENO,

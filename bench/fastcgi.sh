@@ -1,10 +1,11 @@
 # The persistent mode beside the CGI programs, behind lighttpd: sourced by bench/run.sh.
 # Two lighttpd servers run side by side on 127.0.0.1 with the same URL paths: one starts every
 # request's program as a CGI (mod_cgi, scripts/lighttpd-conf.sh), the other hands the requests
-# to a pool of FastCGI processes that mod_fastcgi starts from the same files ("bin-path"): the
-# release nvr.cgi, and the floor CGI's code in libfcgi's accept loop (floor.fcgi). Defines:
-#   fastcgi_conf CONF PORT DOCROOT ROOT ERRORLOG SOCKETS NVR [FLOOR]
-#                             writes the FastCGI server's configuration
+# to a pool of FastCGI processes that mod_fastcgi starts ("bin-path"): the release nvr.cgi, and
+# the floors' code in libfcgi's accept loop (floor.fcgi, page_floor.fcgi). Defines:
+#   fastcgi_conf CONF PORT DOCROOT ROOT ERRORLOG SOCKETS NAME=PROGRAM...
+#                             writes the FastCGI server's configuration: /cgi-bin/NAME served by
+#                             a pool of PROGRAM
 #   http_load ROUND LABEL SERVER_PID PORT TARGET CONNECTIONS SECONDS [SCRIPT]
 #                             loads TARGET with wrk and prints one line of figures (below)
 #   http_load_table TSV FLOOR_LABEL     the throughput table of the lines, as Markdown
@@ -16,19 +17,9 @@ fastcgi_procs=${BENCH_FASTCGI_PROCS:-2}
 # One pool per program; lighttpd starts the processes at its start and starts them again when
 # one ends (nvr.cgi ends itself after a bounded number of requests). The key is a path prefix,
 # so PATH_INFO is the rest of the path (the request id), as the CGI gets it.
-fastcgi_conf() {  # conf port docroot root errorlog sockets nvr [floor]
-    local conf=$1 port=$2 docroot=$3 root=$4 errorlog=$5 sockets=$6 nvr=$7 floor=${8:-}
-    pool() {  # prefix program socket
-        cat <<POOL
-    "$1" => ((
-        "bin-path" => "$2",
-        "socket" => "$3",
-        "max-procs" => $fastcgi_procs,
-        "bin-environment" => ("NVR_ROOT" => "$root", "PATH" => "/usr/bin:/bin"),
-        "check-local" => "disable"
-    )),
-POOL
-    }
+fastcgi_conf() {  # conf port docroot root errorlog sockets name=program...
+    local conf=$1 port=$2 docroot=$3 root=$4 errorlog=$5 sockets=$6 pool
+    shift 6
     {
         cat <<CONF
 server.document-root = "$docroot"
@@ -39,8 +30,17 @@ server.errorlog = "$errorlog"
 server.http-parseopts = ("url-normalize" => "disable")
 fastcgi.server = (
 CONF
-        pool /cgi-bin/nvr.cgi "$nvr" "$sockets/nvr.socket"
-        [ -z "$floor" ] || pool /cgi-bin/floor.cgi "$floor" "$sockets/floor.socket"
+        for pool in "$@"; do
+            cat <<POOL
+    "/cgi-bin/${pool%%=*}" => ((
+        "bin-path" => "${pool#*=}",
+        "socket" => "$sockets/${pool%%=*}.socket",
+        "max-procs" => $fastcgi_procs,
+        "bin-environment" => ("NVR_ROOT" => "$root", "PATH" => "/usr/bin:/bin"),
+        "check-local" => "disable"
+    )),
+POOL
+        done
         echo ")"
     } >"$conf"
 }

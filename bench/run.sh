@@ -2,12 +2,15 @@
 # What one request costs. Builds a release nvr.cgi and the bench programs in build-bench/,
 # prepares a device root in bench/work/ holding the configuration of a fully configured
 # 64-channel recorder, starts the daemon stand-in, measures, writes bench/results.md and prints
-# it. Works on a fresh Debian machine as root (installs what it
-# needs). Takes about two minutes on 2 cores.
+# it. The throughput behind lighttpd puts the persistent mode (FastCGI, bench/fastcgi.sh) beside
+# the CGI. Works on a fresh Debian machine as root (installs what it needs). Takes about five
+# minutes on 2 cores.
 #   BENCH_RUNS      timed runs of each case (default 400; a quarter of them for "/7001")
 #   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
 #   BENCH_PROFILE   0 skips the instruction counts under callgrind (default 1)
 #   BENCH_ARMHF     0 skips the armhf figures of bench/armhf.sh (default 1)
+#   BENCH_LEAK      0 skips the persistent mode's leak check of bench/leak.sh (default 1)
+#   BENCH_FASTCGI_PROCS  processes in each FastCGI pool behind lighttpd (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -43,8 +46,8 @@ source "$repo/bench/prepare.sh"
 bench_configure
 cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
     bench_page_floor_cgi bench_page_floor_static_cgi bench_empty_c bench_empty_cxx
-# The floor in an accept loop, when libfcgi is there (the persistent mode's floor).
-cmake --build "$build" -j2 --target bench_floor_fcgi 2>/dev/null ||
+# The floors in an accept loop, when libfcgi is there (the persistent mode's floors).
+cmake --build "$build" -j2 --target bench_floor_fcgi bench_page_floor_fcgi 2>/dev/null ||
     echo "bench: no floor.fcgi (libfcgi-dev missing): the FastCGI floor is left out"
 have_nvr=1
 cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe \
@@ -206,12 +209,15 @@ www=$work/www
 mkdir -p "$www/cgi-bin"
 cp "$work/bin/floor.cgi" "$work/bin/page_floor.cgi" "$www/cgi-bin/"
 [ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$www/cgi-bin/nvr.cgi"
-floor_fcgi=
-if [ -f "$build/bench/floor.fcgi" ]; then
-    floor_fcgi=$work/bin/floor.fcgi
-    cp "$build/bench/floor.fcgi" "$floor_fcgi"
-    strip "$floor_fcgi"
-fi
+# The pools: nvr.cgi, and the floors in libfcgi's accept loop when libfcgi is there.
+pools=()
+[ "$have_nvr" = 0 ] || pools+=("nvr.cgi=$www/cgi-bin/nvr.cgi")
+for floor in floor page_floor; do
+    [ -f "$build/bench/$floor.fcgi" ] || continue
+    cp "$build/bench/$floor.fcgi" "$work/bin/$floor.fcgi"
+    strip "$work/bin/$floor.fcgi"
+    pools+=("$floor.cgi=$work/bin/$floor.fcgi")
+done
 port=$("$runner" free-port)
 "$repo/scripts/lighttpd-conf.sh" "$work/lighttpd.conf" "$www" "$port" "$root" \
     "$work/lighttpd-error.log"
@@ -221,8 +227,8 @@ lighttpd_pid=$!
 fastcgi_port=$("$runner" free-port)
 mkdir -p "$work/sockets"
 fastcgi_conf "$work/lighttpd-fastcgi.conf" "$fastcgi_port" "$www" "$root" \
-    "$work/lighttpd-fastcgi-error.log" "$work/sockets" "$www/cgi-bin/nvr.cgi" "$floor_fcgi"
-if [ "$have_nvr" = 1 ] || [ -n "$floor_fcgi" ]; then
+    "$work/lighttpd-fastcgi-error.log" "$work/sockets" "${pools[@]}"
+if ((${#pools[@]})); then
     lighttpd -D -f "$work/lighttpd-fastcgi.conf" &
     fastcgi_pid=$!
     # lighttpd listens before it starts the pools, and ends when a pool does not start.
@@ -243,12 +249,14 @@ post_script "$time_body" >"$work/post-time.lua"
 loads=$work/loads.tsv
 {
     printf 'floor CGI\tcgi\t/cgi-bin/floor.cgi/7000\t\n'
-    [ -z "$floor_fcgi" ] ||
+    [ ! -f "$work/bin/floor.fcgi" ] ||
         printf 'floor, FastCGI\tfastcgi\t/cgi-bin/floor.cgi/7000\t\n'
     if [ "$have_nvr" = 1 ]; then
         printf 'nvr.cgi "/7000" signed in, CGI\tcgi\t/cgi-bin/nvr.cgi/7000\t\n'
         printf 'nvr.cgi "/7000" signed in, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/7000\t\n'
         printf 'page floor "/6010", CGI\tcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
+        [ ! -f "$work/bin/page_floor.fcgi" ] ||
+            printf 'page floor "/6010", FastCGI\tfastcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
         printf 'nvr.cgi "/6010" signed in, CGI\tcgi\t/cgi-bin/nvr.cgi/6010\t%s\n' \
             "$work/post-chnid.lua"
         printf 'nvr.cgi "/6010" signed in, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/6010\t%s\n' \
@@ -481,7 +489,11 @@ fi
         "mod_fastcgi starts from the same release nvr.cgi (\"bin-path\"; they end themselves" \
         "after their bounded number of requests and lighttpd starts them again). \"floor," \
         "FastCGI\" is the floor CGI's code in libfcgi's accept loop (bench/floor_cgi.c, its" \
-        "database opened for every request as the CGI does). wrk -t1 -c4 with the bench user's" \
+        "database opened for every request as the CGI does), \"page floor, FastCGI\" the page" \
+        "floor's (bench/page_floor.c, the database kept open, each answer freed after it is" \
+        "written): what the page's own work costs without a process start." \
+        "Errors: answers other than 2xx (lighttpd answers 5xx when it loses a request)." \
+        "wrk -t1 -c4 with the bench user's" \
         "session cookie, $rounds rounds × ${seconds} s, targets alternating within each round" \
         "after a warm-up round; medians of the rounds. CPU per request: the programs that" \
         "answered (the CGI processes, or the pool, from /proc: reaped children and living" \
@@ -549,4 +561,7 @@ fi
 # The recorder's CPU: bench/armhf.sh adds its section (BENCH_ARMHF=0 skips it).
 [ "${BENCH_ARMHF:-1}" = 0 ] || "$repo/bench/armhf.sh" >"$work/armhf.log" 2>&1 ||
     echo "bench: the armhf figures failed (bench/work/armhf.log)"
+# The persistent mode's leak check: bench/leak.sh adds its section (BENCH_LEAK=0 skips it).
+[ "${BENCH_LEAK:-1}" = 0 ] || "$repo/bench/leak.sh" >"$work/leak.log" 2>&1 ||
+    echo "bench: the leak check failed (bench/work/leak.log)"
 cat "$results"

@@ -3,9 +3,10 @@
 # request's program as a CGI (mod_cgi, scripts/lighttpd-conf.sh), the other hands the requests
 # to a pool of FastCGI processes that mod_fastcgi starts ("bin-path"): the release nvr.cgi, and
 # the floors' code in libfcgi's accept loop (floor.fcgi, page_floor.fcgi). Defines:
-#   fastcgi_conf CONF PORT DOCROOT ROOT ERRORLOG SOCKETS NAME=PROGRAM...
-#                             writes the FastCGI server's configuration: /cgi-bin/NAME served by
-#                             a pool of PROGRAM
+#   fastcgi_conf CONF PORT DOCROOT ROOT ERRORLOG SOCKETS PATH=PROGRAM[=REQUESTS]...
+#                             writes the FastCGI server's configuration: /cgi-bin/PATH served by
+#                             a pool of PROGRAM, each process ending itself after REQUESTS
+#                             (NVR_FASTCGI_MAX_REQUESTS; without, the program's own bound)
 #   http_load ROUND LABEL SERVER_PID PORT TARGET CONNECTIONS SECONDS [SCRIPT]
 #                             loads TARGET with wrk and prints one line of figures (below)
 #   http_load_table TSV FLOOR_LABEL     the throughput table of the lines, as Markdown
@@ -31,12 +32,18 @@ server.http-parseopts = ("url-normalize" => "disable")
 fastcgi.server = (
 CONF
         for pool in "$@"; do
+            local path=${pool%%=*} rest=${pool#*=} program bound environment
+            program=${rest%%=*}
+            bound=${rest#"$program"}
+            environment="\"NVR_ROOT\" => \"$root\", \"PATH\" => \"/usr/bin:/bin\""
+            [ -z "$bound" ] ||
+                environment="$environment, \"NVR_FASTCGI_MAX_REQUESTS\" => \"${bound#=}\""
             cat <<POOL
-    "/cgi-bin/${pool%%=*}" => ((
-        "bin-path" => "${pool#*=}",
-        "socket" => "$sockets/${pool%%=*}.socket",
+    "/cgi-bin/$path" => ((
+        "bin-path" => "$program",
+        "socket" => "$sockets/$(echo "$path" | tr / _).socket",
         "max-procs" => $fastcgi_procs,
-        "bin-environment" => ("NVR_ROOT" => "$root", "PATH" => "/usr/bin:/bin"),
+        "bin-environment" => ($environment),
         "check-local" => "disable"
     )),
 POOL
@@ -84,6 +91,8 @@ program_ticks() {  # before after
 # One load of a target, printed as a tab-separated line:
 #   round label requests/s requests errors median_latency_ms program_s server_s wrk_s wall_s
 #   machine_s
+# requests and requests/s count the answers of status 2xx only; errors are the others and wrk's
+# socket errors.
 # program_s is the CPU of the programs that answered (the CGI processes or the FastCGI pool),
 # server_s lighttpd's own, wrk_s the load tool's, machine_s the busy time of all cores.
 http_load() {  # round label server_pid port target connections seconds [wrk script]
@@ -123,13 +132,15 @@ http_load() {  # round label server_pid port target connections seconds [wrk scr
             if (text ~ /m$/) return text * 60000
             return text * 1000
         }
-        /^Requests\/sec:/ { rps = $2 }
-        / requests in / { requests = $1 }
+        / requests in / { requests = $1; sub(/,$/, "", $5); duration = ms($5) / 1000 }
         /Non-2xx or 3xx responses:/ { errors += $NF }
         /Socket errors:/ { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+,?$/) errors += $i + 0 }
         $1 == "50%" { latency = ms($2) }
         END {
             split(wrk_times, parts, " ")
+            # Only the answers that came: an error page of lighttpd is no served request.
+            requests -= errors
+            rps = duration > 0 ? requests / duration : 0
             printf "%s\t%s\t%.1f\t%d\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", round, label,
                    rps, requests, errors, latency, program / ticks, own / ticks,
                    seconds(parts[1]) + seconds(parts[2]), wall / 1e6, machine / ticks

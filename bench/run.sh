@@ -210,8 +210,12 @@ mkdir -p "$www/cgi-bin"
 cp "$work/bin/floor.cgi" "$work/bin/page_floor.cgi" "$www/cgi-bin/"
 [ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$www/cgi-bin/nvr.cgi"
 # The pools: nvr.cgi, and the floors in libfcgi's accept loop when libfcgi is there.
+# The measured pool ends its processes after a million requests, so that the figures are the
+# mode's own; the same pool with the program's bound (10000 requests) beside it shows what the
+# restarts cost.
 pools=()
-[ "$have_nvr" = 0 ] || pools+=("nvr.cgi=$www/cgi-bin/nvr.cgi")
+[ "$have_nvr" = 0 ] ||
+    pools+=("nvr.cgi=$www/cgi-bin/nvr.cgi=1000000" "bounded/nvr.cgi=$www/cgi-bin/nvr.cgi")
 for floor in floor page_floor; do
     [ -f "$build/bench/$floor.fcgi" ] || continue
     cp "$build/bench/$floor.fcgi" "$work/bin/$floor.fcgi"
@@ -254,6 +258,7 @@ loads=$work/loads.tsv
     if [ "$have_nvr" = 1 ]; then
         printf 'nvr.cgi "/7000" signed in, CGI\tcgi\t/cgi-bin/nvr.cgi/7000\t\n'
         printf 'nvr.cgi "/7000" signed in, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/7000\t\n'
+        printf 'nvr.cgi "/7000" signed in, FastCGI, 10000 requests a process\tfastcgi\t/cgi-bin/bounded/nvr.cgi/7000\t\n'
         printf 'page floor "/6010", CGI\tcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
         [ ! -f "$work/bin/page_floor.fcgi" ] ||
             printf 'page floor "/6010", FastCGI\tfastcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
@@ -300,7 +305,7 @@ load_all() {  # cases rounds seconds connections
             [ "$server" = cgi ] || { server_pid=$fastcgi_pid; load_port=$fastcgi_port; }
             # Round 0 warms up (the pools' first requests, the page cache) and is left out.
             if [ "$round" = 0 ]; then
-                check_target "$server" "$target"
+                [ -n "$script" ] || check_target "$server" "$target"
                 http_load 0 "$label" "$server_pid" "$load_port" "$target" "$4" 1 "$script" \
                     >/dev/null
             else
@@ -487,12 +492,15 @@ fi
         "(/cgi-bin/nvr.cgi/<id>): one starts a CGI process for every request (mod_cgi), the" \
         "other hands the requests to a pool of $fastcgi_procs FastCGI processes that" \
         "mod_fastcgi starts from the same release nvr.cgi (\"bin-path\"; they end themselves" \
-        "after their bounded number of requests and lighttpd starts them again). \"floor," \
+        "after a million requests here, so that the figures are the mode's own; the row" \
+        "\"10000 requests a process\" is the same pool with the program's own bound, where" \
+        "lighttpd starts the processes again as they end). \"floor," \
         "FastCGI\" is the floor CGI's code in libfcgi's accept loop (bench/floor_cgi.c, its" \
         "database opened for every request as the CGI does), \"page floor, FastCGI\" the page" \
         "floor's (bench/page_floor.c, the database kept open, each answer freed after it is" \
         "written): what the page's own work costs without a process start." \
-        "Errors: answers other than 2xx (lighttpd answers 5xx when it loses a request)." \
+        "Requests and requests/s count the answers of status 2xx; errors are the others" \
+        "(lighttpd answers 5xx when it loses a request or finds no process to take it)." \
         "wrk -t1 -c4 with the bench user's" \
         "session cookie, $rounds rounds × ${seconds} s, targets alternating within each round" \
         "after a warm-up round; medians of the rounds. CPU per request: the programs that" \

@@ -132,7 +132,7 @@ http_load() {  # round label server_pid port target connections seconds [wrk scr
             if (text ~ /m$/) return text * 60000
             return text * 1000
         }
-        / requests in / { requests = $1; sub(/,$/, "", $5); duration = ms($5) / 1000 }
+        / requests in / { requests = $1; sub(/,$/, "", $4); duration = ms($4) / 1000 }
         /Non-2xx or 3xx responses:/ { errors += $NF }
         /Socket errors:/ { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+,?$/) errors += $i + 0 }
         $1 == "50%" { latency = ms($2) }

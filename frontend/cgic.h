@@ -25,8 +25,8 @@ extern char* cgiRemoteIdent;
 extern char* cgiServerAddr;  // HTTP_HOST
 constexpr int kCgiContentTypeSize = 1024;
 extern char cgiContentTypeData[kCgiContentTypeSize];
-extern char* cgiContentType;         // points at cgiContentTypeData unless restored from a file
-extern char* cgiMultipartBoundary;   // the "boundary=" parameter, or ""
+extern char* cgiContentType;        // points at cgiContentTypeData unless restored from a file
+extern char* cgiMultipartBoundary;  // the "boundary=" parameter, or ""
 extern int cgiContentLength;
 extern char* cgiAccept;
 extern char* cgiUserAgent;
@@ -69,12 +69,12 @@ enum cgiEnvironmentResultType {
 
 // ---- Form entries ----
 struct cgiFormEntry {
-    char* attr;           // field name
-    char* value;          // body text of an ordinary field; "" for a file
-    int valueLength;      // body length (for files: bytes written to the temporary file)
-    char* fileName;       // client file name; "" for ordinary fields
-    char* contentType;    // the part's Content-Type without parameters; may be ""
-    char* tfileName;      // temporary file path; "" for ordinary fields
+    char* attr;         // field name
+    char* value;        // body text of an ordinary field; "" for a file
+    int valueLength;    // body length (for files: bytes written to the temporary file)
+    char* fileName;     // client file name; "" for ordinary fields
+    char* contentType;  // the part's Content-Type without parameters; may be ""
+    char* tfileName;    // temporary file path; "" for ordinary fields
     cgiFormEntry* next;
 };
 
@@ -103,8 +103,7 @@ int cgiFormStringMultiple(const char* name, char*** out);
 int cgiFormInteger(const char* name, int* result, int defaultV);
 int cgiFormIntegerBounded(const char* name, int* result, int min, int max, int defaultV);
 int cgiFormDouble(const char* name, double* result, double defaultV);
-int cgiFormDoubleBounded(const char* name, double* result, double min, double max,
-                         double defaultV);
+int cgiFormDoubleBounded(const char* name, double* result, double min, double max, double defaultV);
 int cgiFormSelectSingle(const char* name, char** choices, int choicesTotal, int* result,
                         int defaultV);
 int cgiFormRadio(const char* name, char** choices, int choicesTotal, int* result, int defaultV);

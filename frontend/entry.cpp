@@ -3,7 +3,6 @@
 #include "frontend/entry.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "frontend/cgi_multipart.h"
 #include "frontend/cgi_request_files.h"
 #include "frontend/cgic.h"
-#include "frontend/fastcgi_loop.h"
 #include "frontend/request_gate.h"
 #include "frontend/request_outcome.h"
 #include "frontend/request_state.h"
@@ -56,6 +54,9 @@ int dispatch_admitted(const char* id, char* text) {
     return DispatchWebReq(id, text);
 }
 
+// The body of a POST request: it lives until the request ends (a CGI: until exit).
+std::unique_ptr<char[]> g_body;
+
 }  // namespace
 
 int cgiDealGet() {
@@ -75,8 +76,6 @@ int cgiDealPost() {
     char id[kRequestIdSize];
     if (!copy_request_id(id))
         return -1;
-    // The body lives until the next request path replaces it (in practice, until exit).
-    static std::unique_ptr<char[]> g_body;
     g_body.reset(new (std::nothrow) char[kPostBodySize]);
     char* body = g_body.get();
     if (!body)
@@ -252,16 +251,11 @@ void cgi_end_request() {
     std::fflush(cgiOut);
     cgi_end_answer_count();
     cgiFreeResources();
+    g_body.reset();
     nvr::cgi::remove_request_files();
     cgi_reset_request_outcome();
     cgi_set_session_user("");
     cgi_reset_request_state();
     cgiIn = nullptr;
     cgiOut = nullptr;
-}
-
-int cgi_main(int, char**) {
-    if (nvr::cgi::started_by_fastcgi_server())
-        return nvr::cgi::serve_fastcgi_requests();
-    return cgi_run_request(environ, stdin, stdout);
 }

@@ -21,7 +21,3 @@ int cgi_run_request(char** environment, FILE* in, FILE* out);
 // state the request set put back as a fresh process has it (form entries and their files, the
 // answer count, the session user, the registered state of the layers above).
 void cgi_end_request();
-
-// The program: one request as a CGI; when a FastCGI server started it (its standard input is a
-// listening socket), every request the server sends, one after another.
-int cgi_main(int argc, char** argv);

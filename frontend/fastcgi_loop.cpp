@@ -3,6 +3,7 @@
 #include <fcgiapp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,3 +115,9 @@ int serve_fastcgi_requests() {
 }
 
 }  // namespace nvr::cgi
+
+int cgi_main(int, char**) {
+    if (nvr::cgi::started_by_fastcgi_server())
+        return nvr::cgi::serve_fastcgi_requests();
+    return cgi_run_request(environ, stdin, stdout);
+}

@@ -22,3 +22,7 @@ bool started_by_fastcgi_server();
 int serve_fastcgi_requests();
 
 }  // namespace nvr::cgi
+
+// The program: one request as a CGI; when a FastCGI server started it, every request the server
+// sends, one after another.
+int cgi_main(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "frontend/entry.h"
+#include "frontend/fastcgi_loop.h"
 
 int main(int argc, char** argv) {
     return cgi_main(argc, argv);

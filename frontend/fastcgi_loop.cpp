@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "frontend/entry.h"
 #include "platform/devroot/device_root.h"
@@ -34,8 +35,12 @@ void stop_on_sigusr1() {
     sigaction(SIGUSR1, &action, nullptr);
 }
 
+// The processes of a pool started together end at different times (each a bound of its own,
+// up to a tenth below the bound), so that the server always has some of them listening.
 int requests_per_process() {
-    return development_setting("NVR_FASTCGI_MAX_REQUESTS").value_or(kRequestsPerProcess);
+    if (std::optional<int> set = development_setting("NVR_FASTCGI_MAX_REQUESTS"))
+        return *set;
+    return kRequestsPerProcess - static_cast<int>(getpid() % (kRequestsPerProcess / 10));
 }
 
 ssize_t read_body(void* stream, char* buffer, size_t size) {
@@ -109,6 +114,10 @@ int serve_fastcgi_requests() {
         if (FCGX_Accept_r(&request) < 0)
             break;
         serve(request);
+        // The last request: the server must not queue another on this process's socket, which
+        // it is about to leave unanswered; a refused connection sends the request elsewhere.
+        if (served + 1 == limit || g_stopping != 0)
+            close(request.listen_sock);
         FCGX_Finish_r(&request);
     }
     return 0;

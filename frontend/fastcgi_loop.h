@@ -5,9 +5,10 @@
 //
 // The CGI variables come from the request; the process's own environment (NVR_ROOT, TZ...)
 // stays what the server started it with. The exit status the CGI would have had is the
-// request's application status. The process ends itself after kRequestsPerProcess requests
-// (a leak or a slow growth stays bounded; the server starts another), and after the request it
-// serves when SIGUSR1 comes. A crash or an exit ends only this process: the server replaces it.
+// request's application status. The process ends itself after at most kRequestsPerProcess
+// requests (a leak or a slow growth stays bounded; the server starts another), and after the
+// request it serves when SIGUSR1 comes. A crash or an exit ends only this process: the server
+// replaces it.
 #pragma once
 
 namespace nvr::cgi {

@@ -3,6 +3,9 @@
 # (embedded database with a first administrator), starts the daemon stand-in and serves the
 # executable behind lighttpd on 127.0.0.1, with the API page (Swagger UI over docs/openapi.json)
 # at /api/. Ctrl-C or SIGTERM stops the web server and the stand-in.
+#   NVR_FASTCGI         1: lighttpd serves the same executable through mod_fastcgi, a pool of
+#                       processes that each answer one request after another (default: a CGI
+#                       process per request); the answers are the same
 #   NVR_PORT            port of the web server (default 8080)
 #   NVR_RUN_ROOT        device root (default ./run/root)
 #   NVR_ADMIN_PASSWORD  password of the first administrator "admin" (default: a random one)
@@ -11,6 +14,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh nodejs npm
 
 port=${NVR_PORT:-8080}
+conf_options=()
+served_by=
+if [ "${NVR_FASTCGI:-0}" = 1 ]; then
+    conf_options=(--fastcgi)
+    served_by=" (through mod_fastcgi: a pool of nvr.cgi processes that lighttpd starts)"
+fi
 root=$(realpath -m "${NVR_RUN_ROOT:-run/root}")
 build=build-run
 www="$root/../www"
@@ -57,11 +66,11 @@ trap stop EXIT
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
 
-scripts/lighttpd-conf.sh "$root/../lighttpd.conf" "$www" "$port" "$root" \
+scripts/lighttpd-conf.sh "${conf_options[@]}" "$root/../lighttpd.conf" "$www" "$port" "$root" \
     "$root/../lighttpd-error.log"
 
 cat <<MSG
-The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>
+The back end runs on http://127.0.0.1:$port/cgi-bin/nvr.cgi/<request id>$served_by
 The API page (every request, sign in and try them): http://127.0.0.1:$port/api/
 Sign in as "admin", password: $password_note
   curl -s -d '{"userName":"admin","md5":"<md5 of the password>"}' \\

@@ -2,6 +2,14 @@
 // database can do. It opens the SQLite file read-only, reads the one row of time settings,
 // answers it with the current local time as a JSON object and exits. The answer has the shape
 // of "/7000", so the two do the same work and their costs compare.
+//
+// Built with FLOOR_FASTCGI it is the persistent floor: the same code in libfcgi's accept loop,
+// started by a FastCGI server with the listening socket on its descriptor 0. It opens the
+// database for every request, as the CGI does, so that it shows what the process start alone
+// costs.
+#ifdef FLOOR_FASTCGI
+#include <fcgiapp.h>
+#endif
 #include <json-c/json.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -64,17 +72,43 @@ static void add_row(json_object* answer, const char* db_path) {
     sqlite3_close(db);
 }
 
-int main(void) {
+static void database_path(char* path, size_t size) {
     const char* root = getenv("NVR_ROOT");
-    char db_path[4096];
-    snprintf(db_path, sizeof db_path, "%s/bench_floor.db", root ? root : ".");
+    snprintf(path, size, "%s/bench_floor.db", root ? root : ".");
+}
 
+static json_object* floor_answer(void) {
+    char db_path[4096];
+    database_path(db_path, sizeof db_path);
     json_object* answer = json_object_new_object();
     add_clock(answer);
     add_row(answer, db_path);
+    return answer;
+}
+
+#ifdef FLOOR_FASTCGI
+int main(void) {
+    if (FCGX_Init() != 0)
+        return 1;
+    FCGX_Request request;
+    if (FCGX_InitRequest(&request, 0, 0) != 0)
+        return 1;
+    while (FCGX_Accept_r(&request) >= 0) {
+        json_object* answer = floor_answer();
+        FCGX_PutS("Content-type: application/json\r\n\r\n", request.out);
+        FCGX_PutS(json_object_to_json_string(answer), request.out);
+        json_object_put(answer);
+        FCGX_Finish_r(&request);
+    }
+    return 0;
+}
+#else
+int main(void) {
+    json_object* answer = floor_answer();
     fputs("Content-type: application/json\r\n\r\n", stdout);
     fputs(json_object_to_json_string(answer), stdout);
     fflush(stdout);
     json_object_put(answer);
     return 0;
 }
+#endif

@@ -8,6 +8,12 @@
 //   /6070  the user list (every user record)
 //   /6010  the motion dialog of channel 0: the motion record, its seven schedules, three
 //          parameter records, the PTZ moves and the alarm sound files (13 reads)
+//
+// Built with FLOOR_FASTCGI it is the persistent page floor: the database opened once, every
+// request's page built, written and freed in libfcgi's accept loop.
+#ifdef FLOOR_FASTCGI
+#include <fcgiapp.h>
+#endif
 #include <json-c/json.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -128,14 +134,7 @@ static json_object* list_page(sqlite3* db, const char* kind) {
     return answer;
 }
 
-int main(void) {
-    const char* root = getenv("NVR_ROOT");
-    const char* page = getenv("PATH_INFO");
-    char db_path[4096];
-    snprintf(db_path, sizeof db_path, "%s/mnt/nand/app/qvdb.db", root ? root : ".");
-    sqlite3* db = NULL;
-    if (!page || sqlite3_open_v2(db_path, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK)
-        return 1;
+static json_object* page_answer(sqlite3* db, const char* page) {
     json_object* answer = NULL;
     if (strcmp(page, "/2000") == 0)
         answer = record_page(db, kCameraPage, sizeof kCameraPage / sizeof kCameraPage[0]);
@@ -143,14 +142,56 @@ int main(void) {
         answer = record_page(db, kMotionPage, sizeof kMotionPage / sizeof kMotionPage[0]);
     else if (strcmp(page, "/6070") == 0)
         answer = list_page(db, "user");
-    if (!answer)
-        return 1;
-    if (strcmp(page, "/6010") == 0) {
+    if (answer && strcmp(page, "/6010") == 0) {
         json_object* sounds = list_page(db, "alarm_audio_file");
         json_object_object_add(answer, "audioFiles", sounds);
     }
+    return answer;
+}
+
+static sqlite3* open_database(void) {
+    const char* root = getenv("NVR_ROOT");
+    char db_path[4096];
+    snprintf(db_path, sizeof db_path, "%s/mnt/nand/app/qvdb.db", root ? root : ".");
+    sqlite3* db = NULL;
+    if (sqlite3_open_v2(db_path, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        sqlite3_close(db);
+        return NULL;
+    }
+    return db;
+}
+
+#ifdef FLOOR_FASTCGI
+int main(void) {
+    sqlite3* db = open_database();
+    FCGX_Request request;
+    if (!db || FCGX_Init() != 0 || FCGX_InitRequest(&request, 0, 0) != 0)
+        return 1;
+    while (FCGX_Accept_r(&request) >= 0) {
+        const char* page = FCGX_GetParam("PATH_INFO", request.envp);
+        json_object* answer = page ? page_answer(db, page) : NULL;
+        if (answer) {
+            FCGX_PutS("Content-type: application/json\r\n\r\n", request.out);
+            FCGX_PutS(json_object_to_json_string(answer), request.out);
+            json_object_put(answer);
+        } else {
+            FCGX_PutS("Status: 404 Not Found\r\n\r\n", request.out);
+        }
+        FCGX_Finish_r(&request);
+    }
+    sqlite3_close(db);
+    return 0;
+}
+#else
+int main(void) {
+    const char* page = getenv("PATH_INFO");
+    sqlite3* db = page ? open_database() : NULL;
+    json_object* answer = db ? page_answer(db, page) : NULL;
+    if (!answer)
+        return 1;
     fputs("Content-type: application/json\r\n\r\n", stdout);
     fputs(json_object_to_json_string(answer), stdout);
     fflush(stdout);
     return 0;
 }
+#endif

@@ -2,12 +2,15 @@
 # What one request costs. Builds a release nvr.cgi and the bench programs in build-bench/,
 # prepares a device root in bench/work/ holding the configuration of a fully configured
 # 64-channel recorder, starts the daemon stand-in, measures, writes bench/results.md and prints
-# it. Works on a fresh Debian machine as root (installs what it
-# needs). Takes about two minutes on 2 cores.
+# it. The throughput behind lighttpd puts the persistent mode (FastCGI, bench/fastcgi.sh) beside
+# the CGI. Works on a fresh Debian machine as root (installs what it needs). Takes about five
+# minutes on 2 cores.
 #   BENCH_RUNS      timed runs of each case (default 400; a quarter of them for "/7001")
 #   BENCH_SECONDS   length of each throughput measurement in seconds (default 3)
 #   BENCH_PROFILE   0 skips the instruction counts under callgrind (default 1)
 #   BENCH_ARMHF     0 skips the armhf figures of bench/armhf.sh (default 1)
+#   BENCH_LEAK      0 skips the persistent mode's leak check of bench/leak.sh (default 1)
+#   BENCH_FASTCGI_PROCS  processes in each FastCGI pool behind lighttpd (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -22,7 +25,7 @@ results=$repo/bench/results.md
 # --- what the run needs ----------------------------------------------------------------------
 install_missing() {
     local packages=(cmake g++ make pkg-config libjson-c-dev libsqlite3-dev nettle-dev binutils
-                    lighttpd wrk)
+                    lighttpd wrk libfcgi-dev spawn-fcgi curl)
     [ "$profile" = 0 ] || packages+=(valgrind)
     local missing=() package
     for package in "${packages[@]}"; do
@@ -43,6 +46,9 @@ source "$repo/bench/prepare.sh"
 bench_configure
 cmake --build "$build" -j2 --target bench_runner bench_floor_cgi bench_floor_static_cgi \
     bench_page_floor_cgi bench_page_floor_static_cgi bench_empty_c bench_empty_cxx
+# The floors in an accept loop, when libfcgi is there (the persistent mode's floors).
+cmake --build "$build" -j2 --target bench_floor_fcgi bench_page_floor_fcgi 2>/dev/null ||
+    echo "bench: no floor.fcgi (libfcgi-dev missing): the FastCGI floor is left out"
 have_nvr=1
 cmake --build "$build" -j2 --target nvr_cgi daemon_standin qvdb_admin bench_ipc_probe \
     bench_store_cgi bench_fill_config || {
@@ -53,8 +59,10 @@ runner=$build/bench/bench_runner
 
 # --- device root, stripped programs, database, stand-in ----------------------------------------
 lighttpd_pid=
+fastcgi_pid=
 cleanup() {
     [ -z "$lighttpd_pid" ] || kill "$lighttpd_pid" 2>/dev/null || true
+    [ -z "$fastcgi_pid" ] || kill "$fastcgi_pid" 2>/dev/null || true
     bench_stop_standin
     wait 2>/dev/null || true
 }
@@ -195,59 +203,161 @@ if [ "$have_nvr" = 1 ]; then
         printf "| 5 | **beyond the daemon (3 − 4)**: an upper bound of what the waited exchange adds | **%.3f ms** | %.3f ms |\n", (set - get - reply) / 1000, (set10 - get10 - reply10) / 1000 }')
 fi
 
-# --- throughput behind lighttpd -----------------------------------------------------------------
+# --- throughput behind lighttpd: every request a CGI process, or a pool of FastCGI processes ----
+source "$repo/bench/fastcgi.sh"
+www=$work/www
+mkdir -p "$www/cgi-bin"
+cp "$work/bin/floor.cgi" "$work/bin/page_floor.cgi" "$www/cgi-bin/"
+[ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$www/cgi-bin/nvr.cgi"
+# The pools: nvr.cgi, and the floors in libfcgi's accept loop when libfcgi is there.
+# The measured pool ends its processes after a million requests, so that the figures are the
+# mode's own; the same pool with the program's bound (10000 requests) beside it shows what the
+# restarts cost.
+pools=()
+[ "$have_nvr" = 0 ] ||
+    pools+=("nvr.cgi=$www/cgi-bin/nvr.cgi=1000000" "bounded/nvr.cgi=$www/cgi-bin/nvr.cgi")
+for floor in floor page_floor; do
+    [ -f "$build/bench/$floor.fcgi" ] || continue
+    cp "$build/bench/$floor.fcgi" "$work/bin/$floor.fcgi"
+    strip "$work/bin/$floor.fcgi"
+    pools+=("$floor.cgi=$work/bin/$floor.fcgi")
+done
 port=$("$runner" free-port)
-cp "$work/bin/floor.cgi" "$work/www/floor.cgi"
-[ "$have_nvr" = 0 ] || cp "$work/bin/nvr.cgi" "$work/www/nvr.cgi"
-"$repo/scripts/lighttpd-conf.sh" "$work/lighttpd.conf" "$work/www" "$port" "$root" \
+"$repo/scripts/lighttpd-conf.sh" "$work/lighttpd.conf" "$www" "$port" "$root" \
     "$work/lighttpd-error.log"
 lighttpd -D -f "$work/lighttpd.conf" &
 lighttpd_pid=$!
 "$runner" wait-port "$port" 5000
-targets=(/floor.cgi/7000)
-[ "$have_nvr" = 0 ] || targets+=(/nvr.cgi/7000)
-for target in "${targets[@]}"; do
-    "$runner" http-get "$port" "$target" "$cookie" >"$work/http-check.txt" || {
-        echo "bench: $target did not answer 200:"
-        cat "$work/http-check.txt"
+fastcgi_port=$("$runner" free-port)
+mkdir -p "$work/sockets"
+fastcgi_conf "$work/lighttpd-fastcgi.conf" "$fastcgi_port" "$www" "$root" \
+    "$work/lighttpd-fastcgi-error.log" "$work/sockets" "${pools[@]}"
+if ((${#pools[@]})); then
+    lighttpd -D -f "$work/lighttpd-fastcgi.conf" &
+    fastcgi_pid=$!
+    # lighttpd listens before it starts the pools, and ends when a pool does not start.
+    "$runner" wait-port "$fastcgi_port" 5000 && sleep 0.5 && kill -0 "$fastcgi_pid" 2>/dev/null || {
+        echo "bench: the FastCGI server did not start; its rows are left out:"
+        tail -n 5 "$work/lighttpd-fastcgi-error.log"
+        wait "$fastcgi_pid" 2>/dev/null || true
+        fastcgi_pid=
     }
-done
-requests_per_second() {  # target seconds
-    wrk -t1 -c4 -d"$2s" -H "Cookie: $cookie" "http://127.0.0.1:$port$1" >"$work/wrk.txt"
-    if grep -q 'Non-2xx' "$work/wrk.txt"; then
-        echo "bench: $1 answered errors under load:" >&2
-        cat "$work/wrk.txt" >&2
-    fi
-    awk '/^Requests\/sec:/ { print $2 }' "$work/wrk.txt"
+fi
+post_script() {  # body: a wrk script that POSTs it as JSON
+    printf 'wrk.method = "POST"\nwrk.body = [[%s]]\nwrk.headers["Content-Type"] = "application/json"\n' \
+        "$1"
 }
-# Rounds alternate the targets so that a change of the machine's load hits both alike; each
-# round's ratio compares neighbours in time, and the table gives the medians.
-rounds=3
-for target in "${targets[@]}"; do requests_per_second "$target" 1 >/dev/null; done
-for round in $(seq "$rounds"); do
-    for target in "${targets[@]}"; do
-        printf '%s\t%s\t%s\n' "$round" "$target" "$(requests_per_second "$target" "$seconds")"
+post_script '{"chnid":0}' >"$work/post-chnid.lua"
+post_script "$time_body" >"$work/post-time.lua"
+# label, server (cgi or fastcgi), target, wrk script: the floor CGI first, as every ratio's base.
+loads=$work/loads.tsv
+{
+    printf 'floor CGI\tcgi\t/cgi-bin/floor.cgi/7000\t\n'
+    [ ! -f "$work/bin/floor.fcgi" ] ||
+        printf 'floor, FastCGI\tfastcgi\t/cgi-bin/floor.cgi/7000\t\n'
+    if [ "$have_nvr" = 1 ]; then
+        printf 'nvr.cgi "/7000" signed in, CGI\tcgi\t/cgi-bin/nvr.cgi/7000\t\n'
+        printf 'nvr.cgi "/7000" signed in, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/7000\t\n'
+        printf 'nvr.cgi "/7000" signed in, FastCGI, 10000 requests a process\tfastcgi\t/cgi-bin/bounded/nvr.cgi/7000\t\n'
+        printf 'page floor "/6010", CGI\tcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
+        [ ! -f "$work/bin/page_floor.fcgi" ] ||
+            printf 'page floor "/6010", FastCGI\tfastcgi\t/cgi-bin/page_floor.cgi/6010\t\n'
+        printf 'nvr.cgi "/6010" signed in, CGI\tcgi\t/cgi-bin/nvr.cgi/6010\t%s\n' \
+            "$work/post-chnid.lua"
+        printf 'nvr.cgi "/6010" signed in, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/6010\t%s\n' \
+            "$work/post-chnid.lua"
+        printf 'nvr.cgi "/7094" relay, CGI\tcgi\t/cgi-bin/nvr.cgi/7094\t\n'
+        printf 'nvr.cgi "/7094" relay, FastCGI\tfastcgi\t/cgi-bin/nvr.cgi/7094\t\n'
+    fi
+} >"$loads"
+# The waited exchanges, one connection at a time: each page's latency less "/7000"'s.
+waits=$work/waits.tsv
+: >"$waits"
+if [ "$have_nvr" = 1 ]; then
+    for mode in CGI FastCGI; do
+        server=cgi
+        [ "$mode" = CGI ] || server=fastcgi
+        printf '%s: "/7000"\t%s\t/cgi-bin/nvr.cgi/7000\t\n' "$mode" "$server"
+        printf '%s: "/7094" (3309 waited)\t%s\t/cgi-bin/nvr.cgi/7094\t\n' "$mode" "$server"
+        printf '%s: "/7001" (1701 waited, 1711, 3485)\t%s\t/cgi-bin/nvr.cgi/7001\t%s\n' \
+            "$mode" "$server" "$work/post-time.lua"
+    done >"$waits"
+fi
+if [ -z "$fastcgi_pid" ]; then
+    for list in "$loads" "$waits"; do
+        awk -F'\t' '$2 != "fastcgi"' "$list" >"$list.cgi"
+        mv "$list.cgi" "$list"
     done
-done >"$work/throughput.tsv"
-kill "$lighttpd_pid"
-wait "$lighttpd_pid" 2>/dev/null || true
-lighttpd_pid=
-throughput_md=$(awk -F'\t' -v floor=/floor.cgi/7000 '
-    function median(list, n,    i, j, t) {
-        for (i = 2; i <= n; i++)
-            for (j = i; j > 1 && list[j] < list[j - 1]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+fi
+check_target() {  # server target
+    local check_port=$port
+    [ "$1" = cgi ] || check_port=$fastcgi_port
+    "$runner" http-get "$check_port" "$2" "$cookie" >"$work/http-check.txt" || {
+        echo "bench: $2 ($1) did not answer 200:"
+        cat "$work/http-check.txt"
+    } >&2
+}
+load_all() {  # cases rounds seconds connections
+    local round label server target script server_pid load_port
+    for round in $(seq 0 "$2"); do
+        while IFS=$'\t' read -r label server target script; do
+            server_pid=$lighttpd_pid load_port=$port
+            [ "$server" = cgi ] || { server_pid=$fastcgi_pid; load_port=$fastcgi_port; }
+            # Round 0 warms up (the pools' first requests, the page cache) and is left out.
+            if [ "$round" = 0 ]; then
+                [ -n "$script" ] || check_target "$server" "$target"
+                http_load 0 "$label" "$server_pid" "$load_port" "$target" "$4" 1 "$script" \
+                    >/dev/null
+            else
+                http_load "$round" "$label" "$server_pid" "$load_port" "$target" "$4" "$3" \
+                    "$script"
+            fi
+        done <"$1"
+    done
+}
+# Rounds alternate the targets so that a change of the machine's load hits all alike; each
+# round's ratio compares neighbours in time, and the tables give the medians.
+rounds=3
+load_all "$loads" "$rounds" "$seconds" 4 >"$work/throughput.tsv"
+throughput_md=$(http_load_table "$work/throughput.tsv" "floor CGI")
+wait_md=
+if [ -s "$waits" ]; then
+    load_all "$waits" "$rounds" "$seconds" 1 >"$work/waits-load.tsv"
+    wait_md=$(http_wait_table "$work/waits-load.tsv")
+fi
+targets_md=
+if [ "$have_nvr" = 1 ]; then
+    verdict() {  # value op bound
+        awk -v value="$1" -v op="$2" -v bound="$3" 'BEGIN {
+            if (value == "–") print "–"
+            else if (op == ">=") print (value >= bound ? "yes" : "**no**")
+            else print (value <= bound ? "yes" : "**no**") }'
     }
-    { rps[$2, $1] = $3; rounds[$1] = 1; if (!($2 in seen)) { seen[$2] = 1; order[++targets] = $2 } }
-    END {
-        for (t = 1; t <= targets; t++) {
-            n = 0; text = ""
-            for (r in rounds) { values[++n] = rps[order[t], r]; ratios[n] = rps[order[t], r] / rps[floor, r] }
-            for (r = 1; r <= n; r++) text = text sprintf("%s%.0f", r > 1 ? ", " : "", rps[order[t], r])
-            printf "| GET %s | %.0f | %s | %.2f× |\n", order[t], median(values, n), text, median(ratios, n)
-        }
-    }' "$work/throughput.tsv")
-
+    target_row() {  # text value op bound
+        printf '| %s | %s× | %s |\n' "$1" "$2" "$(verdict "$2" "$3" "$4")"
+    }
+    fast='nvr.cgi "/7000" signed in, FastCGI'
+    page_fast='nvr.cgi "/6010" signed in, FastCGI'
+    tsv=$work/throughput.tsv
+    targets_md=$(
+        target_row '"/7000" signed in, FastCGI: requests/s vs the floor CGI (≥ 10×)' \
+            "$(http_ratio "$tsv" "$fast" "floor CGI" rps)" ">=" 10
+        target_row '"/7000" signed in, FastCGI: program CPU per request vs the floor CGI (≤ 0.1×)' \
+            "$(http_ratio "$tsv" "$fast" "floor CGI" cpu)" "<=" 0.1
+        target_row '"/7000" signed in, FastCGI: CPU per request with lighttpd vs the floor CGI with lighttpd (≤ 0.1×)' \
+            "$(http_ratio "$tsv" "$fast" "floor CGI" all)" "<=" 0.1
+        target_row '"/6010" signed in, FastCGI: requests/s vs the page floor CGI "/6010" (≥ 5×)' \
+            "$(http_ratio "$tsv" "$page_fast" 'page floor "/6010", CGI' rps)" ">=" 5
+        target_row '"/6010" signed in, FastCGI: requests/s vs nvr.cgi "/6010" as a CGI (≥ 5×)' \
+            "$(http_ratio "$tsv" "$page_fast" 'nvr.cgi "/6010" signed in, CGI' rps)" ">=" 5
+        target_row '"/7000" signed in, CGI: requests/s vs the floor CGI (≥ 1.1×)' \
+            "$(http_ratio "$tsv" 'nvr.cgi "/7000" signed in, CGI' "floor CGI" rps)" ">=" 1.1
+    )
+fi
+for pid in "$lighttpd_pid" "${fastcgi_pid:-}"; do
+    [ -z "$pid" ] || { kill "$pid"; wait "$pid" 2>/dev/null || true; }
+done
+lighttpd_pid= fastcgi_pid=
 # --- executable size and what it links -----------------------------------------------------------
 size_row() {  # program
     local file=$work/bin/$1
@@ -376,14 +486,56 @@ fi
         echo "$exchange_md"
         echo
     fi
-    echo "## Throughput behind lighttpd (127.0.0.1, wrk -t1 -c4, $rounds rounds × ${seconds} s)"
+    echo "## Throughput behind lighttpd: CGI and the persistent mode (FastCGI)"
     echo
-    echo "Target: nvr.cgi ≥ 1.1× the floor CGI's requests per second."
+    echo "Two lighttpd servers on 127.0.0.1 with the same URL paths" \
+        "(/cgi-bin/nvr.cgi/<id>): one starts a CGI process for every request (mod_cgi), the" \
+        "other hands the requests to a pool of $fastcgi_procs FastCGI processes that" \
+        "mod_fastcgi starts from the same release nvr.cgi (\"bin-path\"; they end themselves" \
+        "after a million requests here, so that the figures are the mode's own; the row" \
+        "\"10000 requests a process\" is the same pool with the program's own bound, where" \
+        "lighttpd starts the processes again as they end). \"floor," \
+        "FastCGI\" is the floor CGI's code in libfcgi's accept loop (bench/floor_cgi.c, its" \
+        "database opened for every request as the CGI does), \"page floor, FastCGI\" the page" \
+        "floor's (bench/page_floor.c, the database kept open, each answer freed after it is" \
+        "written): what the page's own work costs without a process start." \
+        "Requests and requests/s count the answers of status 2xx; errors are the others" \
+        "(lighttpd answers 5xx when it loses a request or finds no process to take it)." \
+        "wrk -t1 -c4 with the bench user's" \
+        "session cookie, $rounds rounds × ${seconds} s, targets alternating within each round" \
+        "after a warm-up round; medians of the rounds. CPU per request: the programs that" \
+        "answered (the CGI processes, or the pool, from /proc: reaped children and living" \
+        "ones), then with lighttpd's own. Cores: CPU seconds per second of the programs," \
+        "lighttpd, wrk and the whole machine (all processes; the machine has $(nproc)): where" \
+        "the machine is full, the requests/s are a lower bound set by what saturated first." \
+        "Targets (issue 30): \"/7000\" signed in through FastCGI ≥ 10× the floor CGI's" \
+        "requests/s at ≤ 0.1× its CPU per request, the 12-record page \"/6010\" ≥ 5×; the" \
+        "CGI nvr.cgi ≥ 1.1× the floor CGI."
     echo
-    echo "| request | requests/s (median) | each round | vs floor (median of rounds) |"
-    echo "|---|---:|---|---:|"
+    echo "| request | requests/s (median) | each round | vs floor CGI | program CPU ms / request | vs floor CGI | with lighttpd, ms / request | vs floor CGI | cores: program / lighttpd / wrk / machine | errors |"
+    echo "|---|---:|---|---:|---:|---:|---:|---:|---|---:|"
     echo "$throughput_md"
     echo
+    if [ -n "$targets_md" ]; then
+        echo "| target | measured | met |"
+        echo "|---|---:|---|"
+        echo "$targets_md"
+        echo
+    fi
+    if [ -n "$wait_md" ]; then
+        echo "### What a waited exchange adds in each mode"
+        echo
+        echo "One connection (wrk -t1 -c1 --latency), $rounds rounds × ${seconds} s: the median" \
+            "latency of a page that waits for the daemon stand-in's reply, less that of" \
+            "\"/7000\" in the same mode and round (medians of the rounds); CPU added: program" \
+            "and lighttpd per request, the page less \"/7000\". Target: the FastCGI mode adds" \
+            "no more than the CGI mode."
+        echo
+        echo "| page | mode | latency ms | \"/7000\" latency ms | **added ms** | CPU added ms |"
+        echo "|---|---|---:|---:|---:|---:|"
+        echo "$wait_md"
+        echo
+    fi
     echo "## Memory and size"
     echo
     echo "Peak resident memory (VmHWM) of one request, read at its exit. \"Private dirty\" is" \
@@ -417,4 +569,7 @@ fi
 # The recorder's CPU: bench/armhf.sh adds its section (BENCH_ARMHF=0 skips it).
 [ "${BENCH_ARMHF:-1}" = 0 ] || "$repo/bench/armhf.sh" >"$work/armhf.log" 2>&1 ||
     echo "bench: the armhf figures failed (bench/work/armhf.log)"
+# The persistent mode's leak check: bench/leak.sh adds its section (BENCH_LEAK=0 skips it).
+[ "${BENCH_LEAK:-1}" = 0 ] || "$repo/bench/leak.sh" >"$work/leak.log" 2>&1 ||
+    echo "bench: the leak check failed (bench/work/leak.log)"
 cat "$results"

@@ -1,7 +1,7 @@
 #include "frontend/fastcgi_loop.h"
 
 #include <fcgiapp.h>
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -97,14 +97,19 @@ void serve(FCGX_Request& request) {
     FCGX_SetExitStatus(status & 0xff, request.out);
 }
 
+// True when a connection waits on the listening socket (nothing is waited for).
+bool connection_queued(int listening) {
+    struct pollfd queued {};
+    queued.fd = listening;
+    queued.events = POLLIN;
+    return poll(&queued, 1, 0) == 1 && (queued.revents & POLLIN) != 0;
+}
+
 // At its bound, the process serves the requests the server already queued on its socket
 // (a few at most: the server queues while a request runs), without waiting for new ones.
 void serve_queued_requests(FCGX_Request& request) {
-    int flags = fcntl(request.listen_sock, F_GETFL);
-    if (flags < 0 || fcntl(request.listen_sock, F_SETFL, flags | O_NONBLOCK) != 0)
-        return;
     for (int queued = 0; queued < kQueuedRequestsServedAtTheEnd; ++queued) {
-        if (FCGX_Accept_r(&request) < 0)
+        if (!connection_queued(request.listen_sock) || FCGX_Accept_r(&request) < 0)
             return;
         serve(request);
         FCGX_Finish_r(&request);

@@ -200,10 +200,16 @@ replaced() {
 }
 poll 300 replaced || fail "the killed process $victim was not replaced: $(pool | xargs)"
 echo "  ok: the next requests answered, a new process took the place of $victim"
-# The whole pool at once: lighttpd starts processes anew for the next request.
+# The whole pool at once: lighttpd starts the processes anew (a request that meets none may get
+# an error meanwhile), then every request answers again.
 pool | xargs kill -9
+status_page_back() {
+    fetch "$fastcgi_port" /8000 -b "$cookie" >"$work/status.after"
+    cmp -s "$work/status.before" "$work/status.after"
+}
+poll 300 status_page_back || fail "after killing the pool: $(cat -A "$work/status.after")"
 for _ in $(seq "$((2 * procs))"); do expect_status_page; done
-echo "  ok: with every process killed, the next requests answered"
+echo "  ok: with every process killed, the pool was started anew and the next requests answered"
 
 echo "4. processes that end themselves after their bound leave no request unanswered"
 NVR_FASTCGI_MAX_REQUESTS=3 start_server retiring --fastcgi

@@ -3,6 +3,10 @@
 // request sets outlives it (sessions, uploads, the configuration file read). Always through the
 // harness's persistent processes, whatever NVR_TEST_FASTCGI says.
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/unique_fd.h"
+#include "tests/harness/fastcgi_client.h"
 #include "tests/modules/support/module_test.h"
 #include "tools/daemon_standin/standin_files.h"
 
@@ -332,6 +338,95 @@ TEST_F(PersistentModeTest, AReplacedConfigurationFileIsReadAnew) {
     CgiResult again = persistent(users);
     EXPECT_EQ(again.out, before.out);
     EXPECT_EQ(again.process_pid, before.process_pid);
+}
+
+// ---- A process of our own, to queue connections on its socket ----
+
+// A listening Unix socket under a short temporary folder, removed with the object.
+struct ListeningSocket {
+    std::string folder;
+    std::string path;
+    UniqueFd fd;
+    ListeningSocket() {
+        char pattern[] = "/tmp/nvr-queue-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+        path = folder + "/s";
+        fd.reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (fd.get() < 0 || bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+            listen(fd.get(), 16) != 0)
+            fd.reset();
+    }
+    ~ListeningSocket() { fs::remove_all(folder); }
+    int connect_client() const {
+        UniqueFd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return -1;
+        return client.release();
+    }
+};
+
+// Starts the built nvr.cgi with the socket as its standard input, as a FastCGI server does.
+pid_t start_fastcgi_process(int listening, const std::vector<std::string>& environment) {
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    const char* program = nvr::test::built_cgi_path();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(listening, 0);
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        execve(program, argv, env.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// At its bound a process still answers the requests the server queued on its socket while it
+// served its last one, then refuses connections: none is left unanswered.
+TEST_F(PersistentModeTest, AtItsBoundAProcessAnswersTheRequestsAlreadyQueued) {
+    ListeningSocket listening;
+    ASSERT_GE(listening.fd.get(), 0);
+    std::vector<std::string> environment = {"NVR_ROOT=" + root(), "NVR_FASTCGI_MAX_REQUESTS=1"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    }
+    // Four connections queued before the process answers the first.
+    std::vector<UniqueFd> clients;
+    for (int i = 0; i < 4; ++i) clients.emplace_back(listening.connect_client());
+    pid_t process = start_fastcgi_process(listening.fd.get(), environment);
+    ASSERT_GT(process, 0);
+    listening.fd.reset();
+
+    const nvr::test::fastcgi::Params params = {{"REQUEST_METHOD", "GET"},
+                                               {"PATH_INFO", "/7000"},
+                                               {"REMOTE_ADDR", "192.168.1.100"},
+                                               {"HTTP_HOST", "192.168.1.10"}};
+    // Each request written at once, as a web server does once it is connected.
+    const std::string request = nvr::test::fastcgi::request_records(1, params, "");
+    for (UniqueFd& client : clients) {
+        ASSERT_GE(client.get(), 0);
+        ASSERT_EQ(write(client.get(), request.data(), request.size()),
+                  static_cast<ssize_t>(request.size()));
+    }
+    for (UniqueFd& client : clients) {
+        nvr::test::fastcgi::Answer answer;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        EXPECT_EQ(nvr::test::fastcgi::exchange(client.get(), "", deadline, &answer),
+                  nvr::test::fastcgi::Outcome::Answered);
+        EXPECT_EQ(answer.out.rfind(std::string(kJsonHeader), 0), 0u) << answer.out;
+        client.reset();  // the server closes its end once the request has ended
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(process, &status, 0), process);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(listening.connect_client(), 0) << "the socket still takes connections";
 }
 
 }  // namespace

@@ -168,3 +168,11 @@ void qv_sock_uninit() {
     if (s.sessions > 0)
         --s.sessions;
 }
+
+void qv_sock_reset() {
+    LinkState& s = fuzz::state();
+    std::lock_guard lock(s.mutex);
+    s.sessions = 0;
+    s.callback = nullptr;
+    s.seq = 0;
+}
